@@ -13,6 +13,7 @@ namespace kelvarine
 
         void loadAllPresets() {}
         void selectPresetNamed (const juce::String&) {}
+        bool loadPresetNamed (const juce::String&) { return false; }
 
     private:
         juce::AudioProcessorValueTreeState& apvts;
