@@ -4,6 +4,9 @@
 #include "engine/SynthVoice.h"
 #include "presets/Kelvarine_Platform.h"
 #include "ui/editor/PluginEditor.h"
+#include "engine/MusicalTables.h"
+
+#include <cmath>
 
 DrovaneAudioProcessor::DrovaneAudioProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
@@ -163,10 +166,56 @@ bool DrovaneAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) 
         && layouts.getMainOutputChannelSet() == juce::AudioChannelSet::stereo();
 }
 
-void DrovaneAudioProcessor::prepareToPlay (double sampleRate, int)
+void DrovaneAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
-    currentSampleRate = sampleRate;
+    const int n = juce::jmax (1, samplesPerBlock);
+
+    // 1-3. Keyboard, synthesiser and the rate the value texts read.
+    keyboardState.reset();
     synth.setCurrentPlaybackSampleRate (sampleRate);
+    currentSampleRate = sampleRate;
+
+    // 4. Rates shared by the voice preparation.
+    const float r = sampleRate > 0.0 ? (float) sampleRate : 44100.0f;
+    juce::ignoreUnused (n);
+
+    // 9. Voice count: the limit applies at once, the mono flags at the first block.
+    const int voiceCount = (int) getRawValue (88);
+    lastVoiceCount = voiceCount;
+    pendingVoiceCount.exchange (voiceCount);
+
+    // 14. Display sources run at the device rate.
+    displayEnv.setSampleRate (r);
+    displayEnv.updateCoefficients();
+    displayLFO.prepare (r);
+
+    // 15. Output meter.
+    outputMeter.prepare ({ sampleRate, (juce::uint32) n, 1 });
+    outputMeter.setLevelCalculationType (juce::dsp::BallisticsFilterLevelCalculationType::peak);
+    outputMeter.setAttackTime (0.0f);
+    outputMeter.setReleaseTime (120.0f);
+    outputMeter.reset();
+
+    // 17. Master gain ramp.
+    masterGain.prepare ({ sampleRate, (juce::uint32) n, 2 });
+    masterGain.setRampDurationSeconds (0.01);
+    masterGain.reset();
+
+    // 22. Sleep detector.
+    fxSleepThreshold = 1e-4f;
+    fxSleepLimit = juce::jmax (1, juce::roundToInt (2.3 * sampleRate));
+    fxSleeping = false;
+    anyVoiceActive = false;
+    fxSleepCounter = 0;
+
+    // 23. De-click ramp of the master output, at rest.
+    declickRampLength = juce::jmax (1, juce::roundToInt (0.003 * sampleRate));
+    declickRampPosition = declickRampLength;
+    declickFrom[0] = declickFrom[1] = declickTo[0] = declickTo[1] = 0.0f;
+
+    // 24. DC blocker.
+    for (auto& stage : dcBlocker)
+        stage = { 0.0f, 0.0f, 1.0f - 126.0f / r };
 }
 
 void DrovaneAudioProcessor::releaseResources()
@@ -174,14 +223,223 @@ void DrovaneAudioProcessor::releaseResources()
     keyboardState.reset();
 }
 
-void DrovaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+double DrovaneAudioProcessor::blockTempo() const noexcept
 {
+    double tempo = hostIsPlaying ? (double) publishedHostBpm.load() : (double) bpmInternal.load();
+    if (! (tempo > 0.0 && std::isfinite (tempo)))
+        tempo = 120.0;
+    return juce::jlimit (1.0, 999.0, tempo);
+}
+
+void DrovaneAudioProcessor::readPlayHead()
+{
+    auto* head = getPlayHead();
+    if (head == nullptr)
+    {
+        hostIsPlaying = false;
+        publishedHostPlaying.exchange (false);
+        return;
+    }
+
+    if (const auto position = head->getPosition())
+    {
+        if (const auto bpm = position->getBpm())
+            hostBpm = *bpm;
+        if (const auto time = position->getTimeInSamples())
+            hostTimeInSamples = *time;
+        hostIsPlaying = position->getIsPlaying();
+        publishedHostBpm.exchange ((float) hostBpm);
+    }
+    publishedHostPlaying.exchange (hostIsPlaying);
+}
+
+void DrovaneAudioProcessor::runDcBlocker (juce::AudioBuffer<float>& buffer, int n) noexcept
+{
+    if (buffer.getNumChannels() < 2)
+        return;
+    auto* left = buffer.getWritePointer (0);
+    auto* right = buffer.getWritePointer (1);
+    auto& a = dcBlocker[0];
+    auto& b = dcBlocker[1];
+    for (int i = 0; i < n; ++i)
+    {
+        const float x = right[i];
+        const float y1 = x - a.previousInput + a.R * a.previousOutput;
+        a.previousInput = x;
+        a.previousOutput = y1;
+        const float y2 = y1 - b.previousInput + b.R * b.previousOutput;
+        b.previousInput = y1;
+        b.previousOutput = y2;
+        left[i] = right[i] = y2;
+    }
+}
+
+void DrovaneAudioProcessor::runDisplayEnvelope (const juce::MidiBuffer& midi, int n) noexcept
+{
+    displayEnv.attackTime = getRawValue (34);
+    displayEnv.decayTime = getRawValue (35);
+    const float sustain = getRawValue (36);
+    displayEnv.sustainLevel = sustain < 0.001f ? 0.0f : sustain;
+    displayEnv.releaseTime = getRawValue (37);
+    displayEnv.updateCoefficients();
+
+    auto advanceTo = [this, position = 0] (int p) mutable
+    {
+        for (; position < p; ++position)
+            displayEnvLastOutput = displayEnv.tick();
+    };
+
+    auto release = [this]
+    {
+        displayEnv.gate = false;
+        if (! displayEnv.hold && ! displayEnv.isIdle())
+            displayEnv.state = BestADSR::release;
+    };
+
+    for (const auto metadata : midi)
+    {
+        advanceTo (juce::jlimit (0, n, metadata.samplePosition));
+        const auto m = metadata.getMessage();
+        if (m.isNoteOn())
+        {
+            displayEnv.keyOn (127, 60);
+            ++displayEnvNoteCount;
+        }
+        else if (m.isNoteOff())
+        {
+            displayEnvNoteCount = displayEnvNoteCount < 3 ? 0 : displayEnvNoteCount - 2;
+            if (displayEnvNoteCount == 0)
+                release();
+        }
+        else if (m.isAllNotesOff() || m.isAllSoundOff())
+        {
+            displayEnvNoteCount = 0;
+            release();
+        }
+    }
+    advanceTo (n);
+    displayEnvValue.exchange (displayEnvLastOutput);
+}
+
+void DrovaneAudioProcessor::runDisplayLfo (int n, double tempo) noexcept
+{
+    const int waveform = (int) (getRawValue (49) * 4.0f + 0.5f);
+    if (waveform != displayLfoWaveform)
+    {
+        displayLfoWaveform = waveform;
+        displayLFO.restart();
+    }
+    if (! displayLFO.setWaveformCtrl (waveform))
+        return;
+
+    const float rate = getRawValue (50);
+    const bool divided = getRawValue (58) > 0.0f;
+    if (getRawValue (51) > 0.0f)
+    {
+        juce::String unused;
+        const double period = multfactForRate (std::floor (rate * 9.0f), unused) * 8.0 * (60.0 / tempo) * (divided ? 2.0 : 1.0);
+        if (period > 0.0)
+            displayLFO.setRate ((float) (1.0 / period));
+    }
+    else
+    {
+        displayLFO.setRate ((float) (0.1 * std::pow (100.0, (double) rate * (divided ? 0.5 : 1.0))));
+    }
+
+    if (displayLFO.rateHz > 0.0f)
+        displayLFO.setSlope (getRawValue (59) * 0.186f + 0.01f);
+
+    const bool smooth = waveform == 1 || waveform == 2;
+    float value = displayLfoValue.load();
+    for (int i = 0; i < n; ++i)
+    {
+        const float t = displayLFO.tick();
+        value = smooth ? t : displayLFO.slew (t);
+    }
+    if (n > 0)
+        displayLfoValue.store (value);
+}
+
+void DrovaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    // 1. Denormals flushed for the whole block.
     juce::ScopedNoDenormals noDenormals;
-    buffer.clear();
+    const int n = buffer.getNumSamples();
+
+    // 2-3.
+    bypassLatched = false;
+    for (int c = 0; c < getTotalNumOutputChannels(); ++c)
+        buffer.clear (c, 0, n);
+
+    // 4. Learnt controllers act before any parameter is read.
+    midiCCManager.processMidi (midi);
+
+    // 5. Tempo.
+    const double tempo = blockTempo();
+    lastBlockTempo = tempo;
+
+    // 8. On-screen keyboard.
+    keyboardState.processNextMidiBuffer (midi, 0, n, true);
+
+    // 10. Play head (a host tempo change reaches the voices one block later).
+    readPlayHead();
+
+    // 12. Display envelope.
+    runDisplayEnvelope (midi, n);
+
+    // 17.
+    midi.clear();
+
+    // 18. DC blocker.
+    runDcBlocker (buffer, n);
+
+    // 20. Master chain tail.
+    runMasterChainTail (buffer, n);
+
+    // 21. Display LFO.
+    runDisplayLfo (n, tempo);
+}
+
+void DrovaneAudioProcessor::runMasterChainTail (juce::AudioBuffer<float>& buffer, int n) noexcept
+{
+    if (! fxSleeping && n > 0 && ! anyVoiceActive)
+    {
+        if (buffer.getMagnitude (0, n) >= fxSleepThreshold)
+            fxSleepCounter = 0;
+        else if ((fxSleepCounter += n) >= fxSleepLimit)
+            fxSleeping = true;
+    }
+
+    const float volume = getRawValue (85);
+    masterGain.setGainLinear (volume > -100.0f ? std::pow (10.0f, volume / 20.0f) : 0.0f);
+    juce::dsp::AudioBlock<float> block (buffer);
+    auto sub = block.getSubBlock (0, (size_t) n);
+    masterGain.process (juce::dsp::ProcessContextReplacing<float> (sub));
+
+    if (buffer.getNumChannels() < 2)
+        return;
+    auto* left = buffer.getWritePointer (0);
+    auto* right = buffer.getWritePointer (1);
+    for (int i = 0; i < n; ++i)
+    {
+        const float l = left[i], r = right[i];
+        const float level = outputMeter.processSample (0, std::sqrt ((l * l + r * r) * 0.5f));
+        outputLevel.exchange (level);
+        left[i] = clampOutput (l);
+        right[i] = clampOutput (r);
+    }
 }
 
 void DrovaneAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
+    if (! bypassLatched)
+    {
+        bypassLatched = true;
+        keyboardState.reset();
+        displayEnv.gate = false;
+        if (! displayEnv.hold && ! displayEnv.isIdle())
+            displayEnv.state = BestADSR::release;
+    }
     buffer.clear();
 }
 

@@ -72,6 +72,7 @@ public:
     }
 
     double getCurrentSampleRate() const noexcept { return currentSampleRate; }
+    double getLastBlockTempo() const noexcept { return lastBlockTempo; }
     int getNumSynthVoices() const noexcept { return synth.getNumVoices(); }
     bool isVoiceStealingOn() const noexcept { return synth.isVoiceStealingEnabled(); }
 
@@ -166,6 +167,22 @@ private:
     bool bypassLatched = false, arpWasOn = false;
     int lastVoiceCount = 2;
     std::atomic<int> pendingVoiceCount { 0 };
+
+    // Tempo the last block ran at (after the host/internal choice and its limits).
+    double lastBlockTempo = 120.0;
+
+    double blockTempo() const noexcept;
+    void readPlayHead();
+    void runDisplayEnvelope (const juce::MidiBuffer& midi, int n) noexcept;
+    void runDisplayLfo (int n, double tempo) noexcept;
+    void runDcBlocker (juce::AudioBuffer<float>& buffer, int n) noexcept;
+    void runMasterChainTail (juce::AudioBuffer<float>& buffer, int n) noexcept;
+
+    // The last stage of the chain: nothing beyond +-0.99 and never a NaN or inf.
+    static float clampOutput (float x) noexcept
+    {
+        return x >= -0.99f ? (x <= 0.99f ? x : 0.99f) : (x < -0.99f ? -0.99f : 0.0f);
+    }
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DrovaneAudioProcessor)
 };
