@@ -429,8 +429,12 @@ namespace
                 ++stopped;
         EXPECT_GE (stopped, 2);
         for (auto* v : voices)
+        {
             if (v->isActive())
+            {
                 EXPECT_EQ (v->getCurrentlyPlayingNote().keyState, juce::MPENote::off);
+            }
+        }
     }
 
     INSTANTIATE_TEST_SUITE_P (Synthesiser, AllOff, ::testing::Values (std::make_pair (123, 1), std::make_pair (120, 1),
