@@ -1,56 +1,110 @@
+// Replaces the test binary's global allocation functions once; they count only while a
+// ScopedAllocationCounter is alive on the allocating thread.
 #include "support/AllocationCounter.h"
 
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <new>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+ #define VELLORO_HOOK_MALLOC 0
+#elif defined(__has_feature)
+ #if __has_feature(address_sanitizer)
+  #define VELLORO_HOOK_MALLOC 0
+ #endif
+#endif
+#ifndef VELLORO_HOOK_MALLOC
+ #define VELLORO_HOOK_MALLOC 1
+#endif
 
 namespace
 {
     thread_local bool countingOnThisThread = false;
-    thread_local size_t allocationsOnThisThread = 0;
+    thread_local long allocationsOnThisThread = 0;
 
-    // Without AddressSanitizer malloc itself counts (below), so new must not count twice.
-   #if defined(__SANITIZE_ADDRESS__)
-    constexpr bool newCounts = true;
-   #else
-    constexpr bool newCounts = false;
-   #endif
-
-    void* allocate (std::size_t size)
-    {
-        if (newCounts && countingOnThisThread)
-            ++allocationsOnThisThread;
-        if (void* p = std::malloc (size == 0 ? 1 : size))
-            return p;
-        throw std::bad_alloc();
-    }
-
-    void* allocateAligned (std::size_t size, std::align_val_t align)
+    inline void noteAllocation() noexcept
     {
         if (countingOnThisThread)
             ++allocationsOnThisThread;
-        const auto a = (std::size_t) align;
-        if (void* p = std::aligned_alloc (a, (size + a - 1) / a * a))
+    }
+
+    void* allocateOrThrow (std::size_t n)
+    {
+        noteAllocation();
+        if (void* p = std::malloc (n == 0 ? 1 : n))
+            return p;
+        throw std::bad_alloc();
+    }
+
+    void* allocateAlignedOrThrow (std::size_t n, std::align_val_t al)
+    {
+        noteAllocation();
+        void* p = nullptr;
+        const auto alignment = juce::jmax ((std::size_t) al, sizeof (void*));
+        if (posix_memalign (&p, alignment, n == 0 ? 1 : n) == 0)
             return p;
         throw std::bad_alloc();
     }
 }
 
-void* operator new (std::size_t size) { return allocate (size); }
-void* operator new[] (std::size_t size) { return allocate (size); }
-void* operator new (std::size_t size, const std::nothrow_t&) noexcept
+#if VELLORO_HOOK_MALLOC
+extern "C"
 {
-    try { return allocate (size); } catch (...) { return nullptr; }
+    void* __libc_malloc (std::size_t);
+    void* __libc_calloc (std::size_t, std::size_t);
+    void* __libc_realloc (void*, std::size_t);
+
+    void* malloc (std::size_t n)
+    {
+        noteAllocation();
+        return __libc_malloc (n);
+    }
+
+    void* calloc (std::size_t count, std::size_t n)
+    {
+        noteAllocation();
+        return __libc_calloc (count, n);
+    }
+
+    void* realloc (void* p, std::size_t n)
+    {
+        noteAllocation();
+        return __libc_realloc (p, n);
+    }
 }
-void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
+#endif
+
+void* operator new (std::size_t n) { return allocateOrThrow (n); }
+void* operator new[] (std::size_t n) { return allocateOrThrow (n); }
+void* operator new (std::size_t n, const std::nothrow_t&) noexcept
 {
-    try { return allocate (size); } catch (...) { return nullptr; }
+    try { return allocateOrThrow (n); } catch (...) { return nullptr; }
 }
-void* operator new (std::size_t size, std::align_val_t a) { return allocateAligned (size, a); }
-void* operator new[] (std::size_t size, std::align_val_t a) { return allocateAligned (size, a); }
+void* operator new[] (std::size_t n, const std::nothrow_t&) noexcept
+{
+    try { return allocateOrThrow (n); } catch (...) { return nullptr; }
+}
+void* operator new (std::size_t n, std::align_val_t al) { return allocateAlignedOrThrow (n, al); }
+void* operator new[] (std::size_t n, std::align_val_t al) { return allocateAlignedOrThrow (n, al); }
+void* operator new (std::size_t n, std::align_val_t al, const std::nothrow_t&) noexcept
+{
+    try { return allocateAlignedOrThrow (n, al); } catch (...) { return nullptr; }
+}
+void* operator new[] (std::size_t n, std::align_val_t al, const std::nothrow_t&) noexcept
+{
+    try { return allocateAlignedOrThrow (n, al); } catch (...) { return nullptr; }
+}
+
 void operator delete (void* p) noexcept { std::free (p); }
 void operator delete[] (void* p) noexcept { std::free (p); }
 void operator delete (void* p, std::size_t) noexcept { std::free (p); }
 void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
+void operator delete (void* p, const std::nothrow_t&) noexcept { std::free (p); }
+void operator delete[] (void* p, const std::nothrow_t&) noexcept { std::free (p); }
 void operator delete (void* p, std::align_val_t) noexcept { std::free (p); }
 void operator delete[] (void* p, std::align_val_t) noexcept { std::free (p); }
 void operator delete (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
@@ -59,44 +113,14 @@ void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { std::
 namespace velloro::test
 {
     ScopedAllocationCounter::ScopedAllocationCounter()
-        : startCount (allocationsOnThisThread), wasCounting (countingOnThisThread)
+        : start (allocationsOnThisThread), wasCounting (countingOnThisThread)
     {
         countingOnThisThread = true;
     }
 
     ScopedAllocationCounter::~ScopedAllocationCounter() { countingOnThisThread = wasCounting; }
 
-    size_t ScopedAllocationCounter::count() const noexcept { return allocationsOnThisThread - startCount; }
+    long ScopedAllocationCounter::count() const noexcept { return allocationsOnThisThread - start; }
+
+    bool allocationCounterSeesMalloc() noexcept { return VELLORO_HOOK_MALLOC != 0; }
 }
-
-// The C allocation functions too (the framework's heap blocks and MIDI buffers use
-// them). Under AddressSanitizer the sanitizer owns these, so only operator new counts there.
-#if ! defined(__SANITIZE_ADDRESS__)
-extern "C"
-{
-    void* __libc_malloc (std::size_t);
-    void* __libc_calloc (std::size_t, std::size_t);
-    void* __libc_realloc (void*, std::size_t);
-
-    void* malloc (std::size_t size)
-    {
-        if (countingOnThisThread)
-            ++allocationsOnThisThread;
-        return __libc_malloc (size);
-    }
-
-    void* calloc (std::size_t n, std::size_t size)
-    {
-        if (countingOnThisThread)
-            ++allocationsOnThisThread;
-        return __libc_calloc (n, size);
-    }
-
-    void* realloc (void* p, std::size_t size)
-    {
-        if (countingOnThisThread)
-            ++allocationsOnThisThread;
-        return __libc_realloc (p, size);
-    }
-}
-#endif

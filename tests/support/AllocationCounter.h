@@ -1,26 +1,28 @@
 #pragma once
 
-#include <atomic>
-#include <cstddef>
-
+// Counts heap allocations made on the calling thread while a counter is alive. The global
+// operator new (and, outside AddressSanitizer builds, malloc, calloc and realloc) are
+// replaced once for the whole test binary, in AllocationCounter.cpp;
+// they count only while a counter is alive on the allocating thread.
 namespace velloro::test
 {
-    // Counts heap allocations made on the calling thread while a scope is open.
-    // The global allocation functions of the test binary are replaced once (in
-    // AllocationCounter.cpp); every test that needs to prove a path allocation-free uses this.
     class ScopedAllocationCounter
     {
     public:
         ScopedAllocationCounter();
         ~ScopedAllocationCounter();
 
-        size_t count() const noexcept;
-
         ScopedAllocationCounter (const ScopedAllocationCounter&) = delete;
         ScopedAllocationCounter& operator= (const ScopedAllocationCounter&) = delete;
 
+        long count() const noexcept;
+
     private:
-        size_t startCount;
+        long start;
         bool wasCounting;
     };
+
+    // False where the C allocation functions cannot be replaced (sanitizer builds own them);
+    // operator new is counted everywhere.
+    bool allocationCounterSeesMalloc() noexcept;
 }

@@ -10,10 +10,10 @@ TEST (AllocationCounter, SeesNewAndFrameworkBuffers)
 {
     velloro::test::ScopedAllocationCounter counter;
     auto p = std::make_unique<int> (3);
-    EXPECT_GE (counter.count(), 1u);
+    EXPECT_GE (counter.count(), 1);
 
     velloro::test::ScopedAllocationCounter none;
     int x = *p + 1;
-    EXPECT_EQ (none.count(), 0u);
+    EXPECT_EQ (none.count(), 0);
     EXPECT_EQ (x, 4);
 }
