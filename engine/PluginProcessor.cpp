@@ -179,10 +179,16 @@ void DrovaneAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBloc
     const float r = sampleRate > 0.0 ? (float) sampleRate : 44100.0f;
     juce::ignoreUnused (n);
 
+    // 7-8. Every voice off at once, the mono stack empty, plain MIDI on all channels.
+    synth.turnOffAllVoices (false);
+    synth.clearNoteStack();
+    synth.enableLegacyMode (2, juce::Range<int> (1, 17));
+
     // 9. Voice count: the limit applies at once, the mono flags at the first block.
     const int voiceCount = (int) getRawValue (88);
     lastVoiceCount = voiceCount;
     pendingVoiceCount.exchange (voiceCount);
+    synth.setVoiceLimit (voiceCount);
 
     // 14. Display sources run at the device rate.
     displayEnv.setSampleRate (r);
@@ -378,6 +384,9 @@ void DrovaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     const double tempo = blockTempo();
     lastBlockTempo = tempo;
 
+    // 7.
+    synth.setSameNoteRetrigger (getRawValue (39) > 0.0f);
+
     // 8. On-screen keyboard.
     keyboardState.processNextMidiBuffer (midi, 0, n, true);
 
@@ -386,6 +395,29 @@ void DrovaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 
     // 12. Display envelope.
     runDisplayEnvelope (midi, n);
+
+    // 14. A voice count read in the previous block takes effect now.
+    if (const int count = pendingVoiceCount.exchange (0); count >= 1)
+        synth.applyVoiceCount (count);
+    if (const int count = (int) getRawValue (88); count != lastVoiceCount)
+    {
+        lastVoiceCount = count;
+        pendingVoiceCount.exchange (count);
+    }
+
+    // 15. The voices add into the cleared buffer, split at the events.
+    synth.renderBlock (buffer, midi, n);
+
+    // 16. A sounding voice wakes the master effects.
+    anyVoiceActive = false;
+    for (int i = 0; i < synth.getNumVoices() && ! anyVoiceActive; ++i)
+        if (auto* voice = synth.getVoice (i))
+            anyVoiceActive = voice->isActive();
+    if (anyVoiceActive)
+    {
+        fxSleeping = false;
+        fxSleepCounter = 0;
+    }
 
     // 17.
     midi.clear();
@@ -435,6 +467,7 @@ void DrovaneAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buff
     if (! bypassLatched)
     {
         bypassLatched = true;
+        synth.turnOffAllVoices (false);
         keyboardState.reset();
         displayEnv.gate = false;
         if (! displayEnv.hold && ! displayEnv.isIdle())
