@@ -144,6 +144,12 @@ void SynthVoiceMPE::noteStarted()
         setEnvelopeTimes (ampEnvelope.attackTime, 0.005f, 0.0f, 0.005f);
     else
         setEnvelopeTimes (attackTime, decayTime, sustainLevel < 0.001f ? 0.0f : sustainLevel, releaseTime);
+
+    // The sustain slew only smooths changes while sounding; a silent envelope starts at
+    // the current level, so a zero sustain ends the first note in idle like any other.
+    if (ampEnvelope.state == BestADSR::idle)
+        ampEnvelope.smoothedSustain = ampEnvelope.sustainLevel;
+
     noteOnSettings();
 }
 
