@@ -7,21 +7,13 @@ namespace
 {
     constexpr float twoPi = 6.283185307179586f;
 
-    // The pad's rational sine, valid on -pi..pi; the raw oscillator's warp uses it too.
-    inline float padSine (float x) noexcept
-    {
-        const float x2 = x * x;
-        const float numerator = -x * (((479249.0f * x2 - 52785432.0f) * x2 + 1.6406359e9f) * x2 - 1.151134e10f);
-        const float denominator = (((18361.0f * x2 + 3177720.0f) * x2 + 2.779207e8f) * x2 + 1.151134e10f);
-        return numerator / denominator;
-    }
-
     inline float warpShape (float h, float e) noexcept
     {
+        using qpOscillators::sineApproximation;
         constexpr float pi = 3.14159265358979f;
         if (e <= 1.0f)
-            return (1.0f - e) * h + e * padSine (pi * h);
-        return (2.0f - e) * padSine (pi * h) + (e - 1.0f) * (2.0f * padSine (pi * h * h) - 1.0f);
+            return (1.0f - e) * h + e * sineApproximation (pi * h);
+        return (2.0f - e) * sineApproximation (pi * h) + (e - 1.0f) * (2.0f * sineApproximation (pi * h * h) - 1.0f);
     }
 
     // Subtracts the nearest whole number (halves away from zero).
@@ -33,16 +25,10 @@ namespace
 //==============================================================================
 namespace VoiceTables
 {
-    const float* semitoneRatios() noexcept
+    const kelvarine::SemitoneTable& semitones() noexcept
     {
-        static const auto table = []
-        {
-            std::array<float, semitoneTableSize> t {};
-            for (int i = 0; i < semitoneTableSize; ++i)
-                t[(size_t) i] = (float) std::pow (2.0, (0.01 * i - 48.0) / 12.0);
-            return t;
-        }();
-        return table.data();
+        static const kelvarine::SemitoneTable table;
+        return table;
     }
 
     const float* vibratoShape() noexcept
@@ -84,20 +70,11 @@ namespace VoiceTables
         }();
         return table.data();
     }
-
-    float semitoneRatio (const float* t, float s) noexcept
-    {
-        // NaN lands on the lowest entry rather than on an undefined index.
-        float x = s > 48.0f ? 9600.0f : (s >= -48.0f ? (s + 48.0f) / 0.01f : 0.0f);
-        x = std::min (x, 9600.0f);
-        const int i = (int) x;
-        return t[i] + (x - (float) i) * (t[std::min (i, 9599) + 1] - t[i]);
-    }
 }
 
 //==============================================================================
 SynthVoiceMPE::SynthVoiceMPE()
-    : semitones (VoiceTables::semitoneRatios()),
+    : semitoneTable (VoiceTables::semitones()),
       vibratoTable (VoiceTables::vibratoShape()),
       sineTable (VoiceTables::blenderSine())
 {
@@ -191,7 +168,7 @@ void SynthVoiceMPE::setPitchWheel (int wheelValue) noexcept
 {
     bendRatio = 1.0f;
     if (wheelValue != 8192)
-        bendRatio = VoiceTables::semitoneRatio (semitones, bendRange * ((float) wheelValue * 0.000122080004f - 1.00002038f));
+        bendRatio = semitoneTable.ratioFor (bendRange * ((float) wheelValue * 0.000122080004f - 1.00002038f));
 }
 
 //==============================================================================
@@ -225,8 +202,8 @@ void SynthVoiceMPE::noteOnSettings()
         ampEnvelope.keyOn (vel, k, false);
         lfo.restart();
 
-        pad.resetForNote();
-        resetRawOscillator (frequency);
+        pad.reset();
+        rawOscillator.resetToNote (frequency);
 
         noiseEnvelope.restart();
 
@@ -244,23 +221,6 @@ void SynthVoiceMPE::noteOnSettings()
     tuningKey = (int) (((long long) k + (long long) scaleRoot) % 128);
     if (tuningKey < 0)
         tuningKey += 128;
-}
-
-void SynthVoiceMPE::resetRawOscillator (float startFrequency) noexcept
-{
-    auto& o = rawOscillator;
-    o.fading = false;
-    o.started = false;
-    o.fadeCounter = 0;
-    o.smoothedShape = 0.0f;
-    o.phase = 0.1f;
-    o.shapeTarget = 0.338f;
-    o.harmonic = 8;
-    o.harmonicWidth = 7.0f;
-    o.frequency = startFrequency;
-    o.phaseIncrement = o.rate > 0.0f ? startFrequency / o.rate : 0.0f;
-    o.fadeLength = 1024;
-    o.fadeStep = 1.0f / 1023.0f;
 }
 
 void SynthVoiceMPE::restartBlender() noexcept
@@ -293,10 +253,9 @@ void SynthVoiceMPE::prepare (const juce::dsp::ProcessSpec& spec)
 
     ampEnvelope.setSampleRate (rateOr44k);   // also the sustain and gain slews
 
+    pad.prepare (r);
     setOscillatorRates();
-    resetRawOscillator (frequency);
-    for (auto& stage : decimationState)
-        stage[0] = stage[1] = 0.0f;
+    rawHQFilter.reset();
 
     for (auto* dc : { &dcBlocker1, &dcBlocker2 })
     {
@@ -353,22 +312,17 @@ void SynthVoiceMPE::prepare (const juce::dsp::ProcessSpec& spec)
 
 void SynthVoiceMPE::setOscillatorRates() noexcept
 {
-    pad.hqOn = hqOn;
-    pad.setRates (rate);
-
+    pad.setHqOn (hqOn);
     oversampling = hqOn ? 4 : 1;
-    rawOscillator.rate = (float) oversampling * rate;
-    const float a = std::tan (62831.855f / rawOscillator.rate);
-    decimationB0 = 1.0f / ((a + 1.4144272f) * a + 1.0f);
-    decimationB1 = a * decimationB0;
-    decimationB2 = a * decimationB1;
+    rawOscillator.prepare ((float) oversampling * rate);
+    rawHQFilter.prepare (rawOscillator.rate);
 }
 
 //==============================================================================
 void SynthVoiceMPE::setParamsBPLPAP (float lfoValue, const float& frequency1, const float& frequency2, const float& ratio) noexcept
 {
     const float shift = filterShiftSemitones > 0.0f ? -lfoValue * lfoShiftDepth : lfoValue * lfoShiftDepth;
-    const float lfoRatio = VoiceTables::semitoneRatio (semitones, shift);
+    const float lfoRatio = semitoneTable.ratioFor (shift);
     const float total = lfoRatio * filterShiftRatio.advance() * ratio;
 
     const float D = 2.0f * filterQ + 3.5f * velocityShift.current;
@@ -400,35 +354,6 @@ void SynthVoiceMPE::endNote() noexcept
     flushTails();
 }
 
-float SynthVoiceMPE::renderPad() noexcept
-{
-    auto& p = pad;
-    auto feed = [&p] (float v) noexcept
-    {
-        p.filterState1 = v * p.filterInputGain1 + p.filterState1 * p.filterFeedback1;
-        p.filterState2 = p.filterState1 * p.filterInputGain2 + p.filterState2 * p.filterFeedback2;
-    };
-
-    if (hqOn)
-    {
-        float sum = 0.0f;
-        for (int n = 0; n < 4; ++n)
-        {
-            sum += p.tickoscs();
-            feed (sum * 0.25f);
-        }
-    }
-    else
-    {
-        feed (p.tickoscs());
-    }
-
-    float out = p.filterState2;
-    if (p.mode == 0)
-        out = juce::jlimit (-1.0f, 1.0f, out);
-    return out;
-}
-
 float SynthVoiceMPE::renderRaw (float F, float m1, float m2, float env, float E) noexcept
 {
     const float nFactor = lfoToPitch ? m1 : 1.0f;
@@ -443,49 +368,8 @@ float SynthVoiceMPE::renderRaw (float F, float m1, float m2, float env, float E)
     const float P = rawPulseShape;
     const float y = juce::jlimit (0.0f, 1.0f, (1.0f - P) * X + P);
 
-    auto& o = rawOscillator;
-    const float freq = 0.5f * F;
-    const float increment = o.rate > 0.0f ? freq / o.rate : 0.0f;
-    const float shape = 0.69f * y + 0.2f;
-    const auto harmonic = (decltype (o.harmonic)) std::max (0L, std::lrint (nFactor * rawHarmonicDrive));
-    const float harmonicWidth = widthFactor * rawWidth;
-
-    auto step = [&]() noexcept
-    {
-        o.frequency = freq;
-        o.phaseIncrement = increment;
-        o.shapeTarget = shape;
-        o.harmonic = harmonic;
-        o.harmonicWidth = harmonicWidth;
-        return o.process();
-    };
-
-    float h;
-    if (hqOn)
-    {
-        // Four steps at the oversampled rate through two 20 kHz low-pass stages.
-        const float a1 = decimationB0, a2 = decimationB1, a3 = decimationB2;
-        float l = 0.0f;
-        for (int n = 0; n < oversampling; ++n)
-        {
-            float x = step();
-            for (auto& s : decimationState)
-            {
-                const float hp = x - s[1];
-                const float b = a1 * s[0] + a2 * hp;
-                l = s[1] + a2 * s[0] + a3 * hp;
-                s[0] = 2.0f * b - s[0];
-                s[1] = 2.0f * l - s[1];
-                x = l;
-            }
-        }
-        h = l;
-    }
-    else
-    {
-        h = step();
-    }
-    return h;
+    const auto harmonic = (uint32_t) std::max (0L, std::lrint (nFactor * rawHarmonicDrive));
+    return rawOscillator.renderSample (rawHQFilter, oversampling, 0.5f * F, 0.69f * y + 0.2f, harmonic, widthFactor * rawWidth);
 }
 
 float SynthVoiceMPE::blender (float y, float f, float F, float env, float lfoValue) noexcept
@@ -493,7 +377,7 @@ float SynthVoiceMPE::blender (float y, float f, float F, float env, float lfoVal
     const float a = filter1.processSample (0, y);
 
     const float depthSemitones = (blenderFmEnv * env * 36.0f + blenderFmDepth) * a * keyScale;
-    const float r6 = VoiceTables::semitoneRatio (semitones, depthSemitones);
+    const float r6 = semitoneTable.ratioFor (depthSemitones);
 
     const float dep = blenderDepth.advance();
 
@@ -683,7 +567,7 @@ void SynthVoiceMPE::renderNextBlock (juce::AudioBuffer<float>& buffer, int start
         pad.startSemitones = ((pitchStart + a) * 2.0f - 1.0f) * 36.0f;
         const float sus = (juce::jlimit (0.0f, 1.0f, D (lfoPitchDepth, u) * pitchSustain + a) * 2.0f - 1.0f) * 36.0f;
         pad.sustainSemitones = sus;
-        pad.sustainRatio = VoiceTables::semitoneRatio (pad.semitoneTable.data(), sus);
+        pad.sustainRatio = pad.semitoneTable.ratioFor (sus);
 
         // 18-19. Oscillator.
         pad.setHz (f);
@@ -697,7 +581,7 @@ void SynthVoiceMPE::renderNextBlock (juce::AudioBuffer<float>& buffer, int start
         }
         else
         {
-            o = renderPad();
+            o = pad.processSample();
         }
 
         // 20. Key tilt.

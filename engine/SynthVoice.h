@@ -12,6 +12,7 @@
 #include "engine/Noise_Gen.h"
 #include "engine/Quarn_Pad.h"
 #include "engine/RawOscillatorHybrid.h"
+#include "engine/SemitoneTable.h"
 #include "engine/VoiceRamps.h"
 #include "engine/ginNot_Synthesiser.h"
 #include "engine/juce_TPTFilter_Modified.h"
@@ -19,16 +20,13 @@
 // Ratio tables shared by every voice (they never change after construction).
 namespace VoiceTables
 {
-    inline constexpr int semitoneTableSize = 9601;   // -48..+48 semitones in cent steps
     inline constexpr int vibratoTableSize = 2049;    // one period plus a guard entry
     inline constexpr int blenderSineSize = 2048;
 
-    const float* semitoneRatios() noexcept;          // entry i = 2^((0.01 i - 48) / 12)
+    // Semitones to ratio for the filter shift, the blender depth and the pitch bend.
+    const kelvarine::SemitoneTable& semitones() noexcept;
     const float* vibratoShape() noexcept;            // smoothed square wave peaking at +-1
     const float* blenderSine() noexcept;             // sin(2 pi i / 2048)
-
-    // The ratio of s semitones, clamped to +-48 and interpolated between cents.
-    float semitoneRatio (const float* table, float semitones) noexcept;
 }
 
 // One voice of the synthesiser. Every member that derives from a parameter is
@@ -116,8 +114,7 @@ public:
     bool useRawOscillator = false;
     bool hqOn = false;
     int oversampling = 1;
-    float decimationB0 = 1.0f, decimationB1 = 0.0f, decimationB2 = 0.0f;
-    float decimationState[2][2] {};   // [stage][ic1, ic2]
+    RawOscillatorHQFilter rawHQFilter;
     float rawHarmonicDrive = 4.0f;    // qt1 * 8
     float rawWidth = 0.304f;          // hr1
     float rawPulseShape = 0.0f;       // 0.45 * pl1
@@ -208,20 +205,19 @@ public:
     float rate = 44100.0f;
 
     //==============================================================================
-    // Pad and raw-oscillator rates for the current rate and HQ switch.
+    // Pad and raw-oscillator rates for the current rate and HQ switch; the raw
+    // oscillator restarts from its start shape.
     void setOscillatorRates() noexcept;
 
 private:
     void endNote() noexcept;
     void flushTails() noexcept;
     void setEnvelopeTimes (float attack, float decay, float sustain, float release) noexcept;
-    void resetRawOscillator (float startFrequency) noexcept;
-    float renderPad() noexcept;
     float renderRaw (float F, float m1, float m2, float env, float E) noexcept;
     float blender (float y, float f, float F, float env, float lfoValue) noexcept;
     void restartBlender() noexcept;
 
-    const float* semitones;
+    const kelvarine::SemitoneTable& semitoneTable;
     const float* vibratoTable;
     const float* sineTable;
 

@@ -165,19 +165,6 @@ void pushVoiceParameters (SynthVoiceMPE& v, const VoiceParameterValues& p, const
         {
             v.hqOn = hq;
             v.setOscillatorRates();
-            auto& o = v.rawOscillator;
-            o.fading = o.started = false;
-            o.fadeCounter = 0;
-            o.phase = 0.1f;
-            o.harmonic = 8;
-            o.harmonicWidth = 7.0f;
-            o.frequency = 261.0f;
-            o.shapeTarget = 0.338f;
-            o.phaseIncrement = o.rate > 0.0f ? 261.0f / o.rate : 0.0f;
-            o.fadeLength = 1024;
-            o.fadeStep = 1.0f / 1023.0f;
-            o.smoothing = o.rate > 0.0f ? 1.0f - std::exp (-1.0f / (o.rate * 0.0014f)) : 1.0f;
-            o.smoothedShape = 0.0f;
         }
     }
 

@@ -62,19 +62,30 @@ TEST (SynthVoice, KeyScaleAndFrequencyOfTheNote)
     }
 }
 
-TEST (SynthVoice, SemitoneTableLookupClamps)
+TEST (SynthVoice, SemitoneLookupsClampAtFortyEightSemitones)
 {
-    const float* t = VoiceTables::semitoneRatios();
+    const auto& t = VoiceTables::semitones();
+    const float top = t.ratios[9600];
     struct Case { float semitones; float expected; };
     const Case cases[] = {
         { 0.0f, 1.0f }, { 12.0f, 2.0f }, { -12.0f, 0.5f },
-        { 48.0f, t[9600] }, { 100.0f, t[9600] }, { 1.0e30f, t[9600] },
+        { 48.0f, top }, { 100.0f, top }, { 1.0e30f, top },
         { -48.0f, 1.0f / 16.0f }, { -100.0f, 1.0f / 16.0f }, { -1.0e30f, 1.0f / 16.0f },
         { std::numeric_limits<float>::quiet_NaN(), 1.0f / 16.0f },
     };
     for (const auto& c : cases)
-        EXPECT_NEAR (VoiceTables::semitoneRatio (t, c.semitones), c.expected, 1e-5f * c.expected) << c.semitones;
-    EXPECT_NEAR (t[9600], std::exp2 (4.0), 1e-4);
+        EXPECT_NEAR (t.ratioFor (c.semitones), c.expected, 1e-5f * c.expected) << c.semitones;
+
+    // The pitch wheel goes through the same lookup: full throw at 12 semitones is an octave.
+    VoiceRig rig;
+    rig.set ("pbrange", 12.0f);
+    rig.push();
+    rig.voice.setPitchWheel (0);
+    EXPECT_NEAR (rig.voice.bendRatio, 0.5f, 1e-4f);
+    rig.voice.setPitchWheel (8192);
+    EXPECT_EQ (rig.voice.bendRatio, 1.0f);
+    rig.voice.setPitchWheel (16383);
+    EXPECT_NEAR (rig.voice.bendRatio, 2.0f, 1e-3f);
 }
 
 TEST (SynthVoice, TuningKeyStaysInsideTheTableForAnyRoot)
