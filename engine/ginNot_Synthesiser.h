@@ -35,9 +35,13 @@ namespace ginNot
         // towards the voice limit nor is offered for stealing again.
         bool stolen = false;
 
+        // Overwrites the voice's note with a whole note record (as the synthesiser does
+        // when it hands a note to the voice).
+        void setCurrentNote (const juce::MPENote& note) noexcept { currentlyPlayingNote = note; }
+
     private:
         friend class Synthesiser;
-        void takeNote (const juce::MPENote& note) noexcept { currentlyPlayingNote = note; }
+        void takeNote (const juce::MPENote& note) noexcept { setCurrentNote (note); }
     };
 
     //==============================================================================
