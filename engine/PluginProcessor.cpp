@@ -5,6 +5,9 @@
 #include "presets/Kelvarine_Platform.h"
 #include "ui/editor/PluginEditor.h"
 #include "engine/MusicalTables.h"
+#include "engine/VoiceParameterPush.h"
+
+#include <algorithm>
 
 #include <cmath>
 
@@ -31,9 +34,14 @@ DrovaneAudioProcessor::DrovaneAudioProcessor()
     // 4. Microtuning client; it exists even when the service is absent.
     mtsClient = MTS_RegisterClient();
 
-    // 5. The voices, owned by the synthesiser from here on.
+    // 5. The voices, owned by the synthesiser from here on. They are never added or
+    // removed later, so the block reaches them through this list without the voice lock.
     for (int i = 0; i < numVoices; ++i)
-        synth.addVoice (new SynthVoiceMPE());
+    {
+        auto* voice = new SynthVoiceMPE();
+        voices[(size_t) i] = voice;
+        synth.addVoice (voice);
+    }
 
     // 6. Only makes the framework's query report stealing; the synthesiser steals by its own rules.
     synth.setVoiceStealingEnabled (true);
@@ -177,7 +185,13 @@ void DrovaneAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBloc
 
     // 4. Rates shared by the voice preparation.
     const float r = sampleRate > 0.0 ? (float) sampleRate : 44100.0f;
-    juce::ignoreUnused (n);
+
+    // 5-6. Every voice for the rate and block size, pedal released.
+    for (auto* voice : voices)
+    {
+        voice->prepare ({ sampleRate, (juce::uint32) n, 2 });
+        voice->hold = false;
+    }
 
     // 7-8. Every voice off at once, the mono stack empty, plain MIDI on all channels.
     synth.turnOffAllVoices (false);
@@ -257,6 +271,44 @@ void DrovaneAudioProcessor::readPlayHead()
         publishedHostBpm.exchange ((float) hostBpm);
     }
     publishedHostPlaying.exchange (hostIsPlaying);
+}
+
+void DrovaneAudioProcessor::reactToMidi (const juce::MidiBuffer& midi) noexcept
+{
+    for (const auto metadata : midi)
+    {
+        const auto m = metadata.getMessage();
+        if (m.isNoteOn())
+            displayLFO.restart();
+        else if (m.isPitchWheel())
+        {
+            const int wheel = m.getPitchWheelValue();
+            for (auto* voice : voices)
+                voice->setPitchWheel (wheel);
+        }
+        else if (m.isSustainPedalOn())
+        {
+            for (auto* voice : voices)
+                voice->hold = true;
+        }
+        else if (m.isSustainPedalOff())
+        {
+            // Every voice, also those whose keys are still down.
+            for (auto* voice : voices)
+            {
+                voice->hold = false;
+                voice->noteStopped (true);
+            }
+        }
+
+        if (m.isResetAllControllers())
+            for (auto* voice : voices)
+            {
+                voice->hold = false;
+                voice->noteStopped (true);
+                voice->bendRatio = 1.0f;
+            }
+    }
 }
 
 void DrovaneAudioProcessor::runDcBlocker (juce::AudioBuffer<float>& buffer, int n) noexcept
@@ -342,8 +394,7 @@ void DrovaneAudioProcessor::runDisplayLfo (int n, double tempo) noexcept
     const bool divided = getRawValue (58) > 0.0f;
     if (getRawValue (51) > 0.0f)
     {
-        juce::String unused;
-        const double period = multfactForRate (std::floor (rate * 9.0f), unused) * 8.0 * (60.0 / tempo) * (divided ? 2.0 : 1.0);
+        const double period = tempoRateFraction (std::floor (rate * 9.0f)) * 8.0 * (60.0 / tempo) * (divided ? 2.0 : 1.0);
         if (period > 0.0)
             displayLFO.setRate ((float) (1.0 / period));
     }
@@ -383,6 +434,13 @@ void DrovaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     // 5. Tempo.
     const double tempo = blockTempo();
     lastBlockTempo = tempo;
+    const double beatSeconds = 60.0 / tempo;
+
+    // 6. Every voice gets this block's parameters, sounding or not.
+    blockValues.readFrom ([this] (int row) { return getRawValue (row); });
+    const VoiceBlockContext context { beatSeconds, scaleRoot.load(), mtsClient };
+    for (auto* voice : voices)
+        pushVoiceParameters (*voice, blockValues, context);
 
     // 7.
     synth.setSameNoteRetrigger (getRawValue (39) > 0.0f);
@@ -390,15 +448,26 @@ void DrovaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     // 8. On-screen keyboard.
     keyboardState.processNextMidiBuffer (midi, 0, n, true);
 
+    // 9. The processor's own reactions, at once rather than at the event's position.
+    reactToMidi (midi);
+
     // 10. Play head (a host tempo change reaches the voices one block later).
     readPlayHead();
 
     // 12. Display envelope.
     runDisplayEnvelope (midi, n);
 
+    // 13. LFO rates (after the arpeggiator, with this block's tempo).
+    for (auto* voice : voices)
+        pushVoiceLfoRate (*voice, blockValues, beatSeconds);
+
     // 14. A voice count read in the previous block takes effect now.
     if (const int count = pendingVoiceCount.exchange (0); count >= 1)
+    {
         synth.applyVoiceCount (count);
+        for (auto* voice : voices)
+            voice->mono = count == 1;
+    }
     if (const int count = (int) getRawValue (88); count != lastVoiceCount)
     {
         lastVoiceCount = count;
@@ -409,10 +478,7 @@ void DrovaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     synth.renderBlock (buffer, midi, n);
 
     // 16. A sounding voice wakes the master effects.
-    anyVoiceActive = false;
-    for (int i = 0; i < synth.getNumVoices() && ! anyVoiceActive; ++i)
-        if (auto* voice = synth.getVoice (i))
-            anyVoiceActive = voice->isActive();
+    anyVoiceActive = std::any_of (voices.begin(), voices.end(), [] (auto* v) { return v->isActive(); });
     if (anyVoiceActive)
     {
         fxSleeping = false;
@@ -467,6 +533,8 @@ void DrovaneAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buff
     if (! bypassLatched)
     {
         bypassLatched = true;
+        for (auto* voice : voices)
+            voice->hold = false;
         synth.turnOffAllVoices (false);
         keyboardState.reset();
         displayEnv.gate = false;

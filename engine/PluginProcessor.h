@@ -18,9 +18,12 @@
 #include "engine/Module_arp_retrig.h"
 #include "engine/Shine_Chorus.h"
 #include "engine/TransparentLimiter.h"
+#include "engine/VoiceParameterPush.h"
 #include "engine/ginNot_Synthesiser.h"
 #include "presets/Brain.h"
 #include "presets/Kelvarine_Presets.h"
+
+class SynthVoiceMPE;
 
 class DrovaneAudioProcessor : public juce::AudioProcessor
 {
@@ -168,11 +171,16 @@ private:
     int lastVoiceCount = 2;
     std::atomic<int> pendingVoiceCount { 0 };
 
+    // The 40 voices the synthesiser owns, in its order.
+    std::array<SynthVoiceMPE*, numVoices> voices {};
+    VoiceParameterValues blockValues;
+
     // Tempo the last block ran at (after the host/internal choice and its limits).
     double lastBlockTempo = 120.0;
 
     double blockTempo() const noexcept;
     void readPlayHead();
+    void reactToMidi (const juce::MidiBuffer& midi) noexcept;
     void runDisplayEnvelope (const juce::MidiBuffer& midi, int n) noexcept;
     void runDisplayLfo (int n, double tempo) noexcept;
     void runDcBlocker (juce::AudioBuffer<float>& buffer, int n) noexcept;

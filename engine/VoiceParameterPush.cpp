@@ -31,15 +31,6 @@ VoiceParameterValues VoiceParameterValues::defaults() noexcept
     return v;
 }
 
-double tempoRateFraction (float index) noexcept
-{
-    static constexpr double fractions[10] = { 0.03125, 1.0 / 24.0, 0.046875, 0.0625, 1.0 / 12.0,
-                                              0.09375, 0.125,      1.0 / 6.0, 0.1875, 0.25 };
-    const double shifted = (double) index + 0.5;
-    if (! (shifted > -1.0 && shifted < 10.0))
-        return 1.0;
-    return fractions[(int) shifted];
-}
 
 void pushVoiceParameters (SynthVoiceMPE& v, const VoiceParameterValues& p, const VoiceBlockContext& context) noexcept
 {

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "engine/FxParams.h"
+#include "engine/MusicalTables.h"
 
 class SynthVoiceMPE;
 struct MTSClient;
@@ -52,7 +53,3 @@ void pushVoiceParameters (SynthVoiceMPE& voice, const VoiceParameterValues& valu
 
 // The voice LFO's rate, free or tempo-synced; the block calls it after the arpeggiator.
 void pushVoiceLfoRate (SynthVoiceMPE& voice, const VoiceParameterValues& values, double beatSeconds) noexcept;
-
-// Note length of a tempo-rate index as a fraction of a whole note, without the label
-// (no allocation on the audio thread).
-double tempoRateFraction (float index) noexcept;
