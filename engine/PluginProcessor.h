@@ -77,6 +77,9 @@ public:
     double getCurrentSampleRate() const noexcept { return currentSampleRate; }
     double getLastBlockTempo() const noexcept { return lastBlockTempo; }
     int getNumSynthVoices() const noexcept { return synth.getNumVoices(); }
+    SynthVoiceMPE& getSynthVoice (int index) noexcept { return *voices[(size_t) index]; }
+    const ginNot::Synthesiser& getSynth() const noexcept { return synth; }
+    float getDcBlockerCoefficient() const noexcept { return dcBlocker[0].R; }
     bool isVoiceStealingOn() const noexcept { return synth.isVoiceStealingEnabled(); }
 
     //==============================================================================
