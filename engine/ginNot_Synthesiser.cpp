@@ -450,8 +450,8 @@ namespace ginNot
 
     void Synthesiser::turnOffAllVoices (bool allowTailOff)
     {
-        const juce::ScopedLock sl (voicesLock);
-
+        // No voice lock around the whole: the tracker reports under its own lock and the
+        // note callbacks then take the voice lock, the order the render path uses too.
         // With the stack empty first, releasing the held notes cannot make the mono voice
         // fall back onto another note on its way out.
         noteStack.clear();
@@ -507,12 +507,7 @@ namespace ginNot
 
         auto* freeVoice = findFreeVoice (newNote, false);
 
-        int inUse = 0;
-        for (auto* v : voices)
-            if (v->isActive() && ! isStolen (v))
-                ++inUse;
-
-        if (inUse >= voiceLimit)
+        if (countVoicesInUse() >= voiceLimit)
         {
             if (auto* victim = findVoiceToSteal (newNote))
             {

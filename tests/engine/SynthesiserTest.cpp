@@ -3,6 +3,7 @@
 #include "engine/ginNot_Synthesiser.h"
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -126,6 +127,8 @@ namespace
         std::vector<int> sounding;
     };
 
+    void PrintTo (const StealCase& c, std::ostream* os) { *os << c.name; }
+
     class StealOrder : public SynthesiserFixture, public ::testing::WithParamInterface<StealCase> {};
 
     TEST_P (StealOrder, StealsTheExpectedVoice)
@@ -236,6 +239,8 @@ namespace
         Kind lastKind;
     };
 
+    void PrintTo (const RetriggerCase& c, std::ostream* os) { *os << c.name; }
+
     class SameNoteRetrigger : public SynthesiserFixture, public ::testing::WithParamInterface<RetriggerCase> {};
 
     TEST_P (SameNoteRetrigger, ReusesOrAddsAVoice)
@@ -281,6 +286,8 @@ namespace
         std::string script;
         std::vector<std::pair<Kind, int>> events; // all on voice 0
     };
+
+    void PrintTo (const MonoCase& c, std::ostream* os) { *os << c.name; }
 
     class MonoSequence : public SynthesiserFixture, public ::testing::WithParamInterface<MonoCase> {};
 
