@@ -6,6 +6,9 @@
 // the note length as a fraction of a whole note. Other indices: label " ", length 1.
 double multfactForRate (float index, juce::String& label);
 
+// The same length without the label, for the audio thread (no string is built).
+double multfactForRate (float index) noexcept;
+
 namespace kelvarine
 {
     struct RatioLabel
