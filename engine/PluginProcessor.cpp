@@ -43,6 +43,9 @@ DrovaneAudioProcessor::DrovaneAudioProcessor()
         synth.addVoice (voice);
     }
 
+    shelfFrequencyParam = apvts.getParameter (FxParams[69].id);
+    highPassFrequencyParam = apvts.getParameter (FxParams[72].id);
+
     // 6. Only makes the framework's query report stealing; the synthesiser steals by its own rules.
     synth.setVoiceStealingEnabled (true);
 
@@ -204,6 +207,11 @@ void DrovaneAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBloc
     pendingVoiceCount.exchange (voiceCount);
     synth.setVoiceLimit (voiceCount);
 
+    // 10-13. Effects (the convolution's response is decoded on the framework's loader thread).
+    autogainEq.prepareFilters (sampleRate, n);
+    ampConvo.prepare ({ sampleRate, (juce::uint32) n, 2 });
+    shineChorus.initProcess ((float) sampleRate);
+
     // 14. Display sources run at the device rate.
     displayEnv.setSampleRate (r);
     displayEnv.updateCoefficients();
@@ -216,10 +224,23 @@ void DrovaneAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBloc
     outputMeter.setReleaseTime (120.0f);
     outputMeter.reset();
 
+    // 16. Switched effects start fully off and fade in over 20 ms.
+    ampSwitchFade.prepare (sampleRate, n);
+    chorusSwitchFade.prepare (sampleRate, n);
+
     // 17. Master gain ramp.
     masterGain.prepare ({ sampleRate, (juce::uint32) n, 2 });
     masterGain.setRampDurationSeconds (0.01);
     masterGain.reset();
+
+    // 18-21. Limiter; its look-ahead is the processor's latency whether it limits or not.
+    limiter.prepare (sampleRate);
+    const int latency = TransparentLimiter<float>::latencyFor (sampleRate);
+    if (latency != getLatencySamples())
+        setLatencySamples (latency);
+    latencyDelay.prepare ({ sampleRate, (juce::uint32) n, 2 });
+    latencyDelay.setDelay ((float) latency);
+    makeupGain = std::pow (10.0f, 0.3f);
 
     // 22. Sleep detector.
     fxSleepThreshold = 1e-4f;
@@ -227,11 +248,6 @@ void DrovaneAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBloc
     fxSleeping = false;
     anyVoiceActive = false;
     fxSleepCounter = 0;
-
-    // 23. De-click ramp of the master output, at rest.
-    declickRampLength = juce::jmax (1, juce::roundToInt (0.003 * sampleRate));
-    declickRampPosition = declickRampLength;
-    declickFrom[0] = declickFrom[1] = declickTo[0] = declickTo[1] = 0.0f;
 
     // 24. DC blocker.
     for (auto& stage : dcBlocker)
@@ -491,11 +507,47 @@ void DrovaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     // 18. DC blocker.
     runDcBlocker (buffer, n);
 
+    // 19. Master effects, unless they sleep.
+    if (! fxSleeping)
+        runMasterEffects (buffer, tempo);
+
     // 20. Master chain tail.
     runMasterChainTail (buffer, n);
 
     // 21. Display LFO.
     runDisplayLfo (n, tempo);
+}
+
+void DrovaneAudioProcessor::runMasterEffects (juce::AudioBuffer<float>& buffer, double tempo)
+{
+    kelvarine::Autogain_Eq::Parameters eq;
+    eq.eqOn = getRawValue (66);
+    eq.notchHz = getRawValue (67);
+    eq.notchOn = getRawValue (68);
+    eq.shelfHz = getRawValue (69);
+    eq.shelfQ = getRawValue (70);
+    eq.shelfOn = getRawValue (71);
+    eq.highPassHz = getRawValue (72);
+    eq.lowPassHz = getRawValue (73);
+    eq.shelfNormalised = shelfFrequencyParam->convertTo0to1 (eq.shelfHz);
+    eq.highPassNormalised = highPassFrequencyParam->convertTo0to1 (eq.highPassHz);
+    eq.sweepRate = getRawValue (63);
+    eq.sweepNotch = getRawValue (64);
+    eq.sweepShelf = getRawValue (65);
+    autogainEq.process (buffer, eq);
+
+    ampConvo.process (buffer, { getRawValue (74), getRawValue (75), getRawValue (76) }, ampSwitchFade);
+
+    Shine_Chorus::Parameters chorus;
+    chorus.delay = getRawValue (77);
+    chorus.regen = getRawValue (78);
+    chorus.mod = getRawValue (79);
+    chorus.shimmer = getRawValue (80);
+    chorus.mix = getRawValue (81);
+    chorus.fxOn = getRawValue (82);
+    chorus.fxSync = getRawValue (83);
+    chorus.tempo = tempo;
+    shineChorus.process (buffer, chorus, chorusSwitchFade);
 }
 
 void DrovaneAudioProcessor::runMasterChainTail (juce::AudioBuffer<float>& buffer, int n) noexcept
@@ -505,7 +557,12 @@ void DrovaneAudioProcessor::runMasterChainTail (juce::AudioBuffer<float>& buffer
         if (buffer.getMagnitude (0, n) >= fxSleepThreshold)
             fxSleepCounter = 0;
         else if ((fxSleepCounter += n) >= fxSleepLimit)
+        {
             fxSleeping = true;
+            autogainEq.resetFilters();
+            ampConvo.reset();
+            shineChorus.Flush();
+        }
     }
 
     const float volume = getRawValue (85);
@@ -518,9 +575,11 @@ void DrovaneAudioProcessor::runMasterChainTail (juce::AudioBuffer<float>& buffer
         return;
     auto* left = buffer.getWritePointer (0);
     auto* right = buffer.getWritePointer (1);
+    const bool limiting = getRawValue (84) > 0.0f;
     for (int i = 0; i < n; ++i)
     {
-        const float l = left[i], r = right[i];
+        float l = left[i], r = right[i];
+        limiter.processSample (l, r, limiting, makeupGain);
         const float level = outputMeter.processSample (0, std::sqrt ((l * l + r * r) * 0.5f));
         outputLevel.exchange (level);
         left[i] = clampOutput (l);
@@ -541,6 +600,14 @@ void DrovaneAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buff
         if (! displayEnv.hold && ! displayEnv.isIdle())
             displayEnv.state = BestADSR::release;
     }
+
+    // The look-ahead delay keeps running so that the latency stays put; the output is silent.
+    for (int c = 0; c < juce::jmin (2, buffer.getNumChannels()); ++c)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+        {
+            latencyDelay.pushSample (c, buffer.getSample (c, i));
+            latencyDelay.popSample (c);
+        }
     buffer.clear();
 }
 

@@ -101,9 +101,6 @@ public:
 private:
     juce::String programName;
 
-    // De-click of the master chain when it is switched in or out.
-    float declickFrom[2] {}, declickTo[2] {};
-    int declickRampPosition = 0, declickRampLength = 1;
 
 public:
     juce::MidiKeyboardState keyboardState;
@@ -188,6 +185,11 @@ private:
     void runDisplayLfo (int n, double tempo) noexcept;
     void runDcBlocker (juce::AudioBuffer<float>& buffer, int n) noexcept;
     void runMasterChainTail (juce::AudioBuffer<float>& buffer, int n) noexcept;
+    void runMasterEffects (juce::AudioBuffer<float>& buffer, double tempo);
+
+    // The equaliser takes two frequencies on their knobs' 0..1 scale.
+    juce::RangedAudioParameter* shelfFrequencyParam = nullptr;
+    juce::RangedAudioParameter* highPassFrequencyParam = nullptr;
 
     // The last stage of the chain: nothing beyond +-0.99 and never a NaN or inf.
     static float clampOutput (float x) noexcept

@@ -220,7 +220,7 @@ void Shine_Chorus::setParameters (const Parameters& p) noexcept
     if (p.fxSync > 0.0f)
     {
         const double tempo = std::isfinite (p.tempo) && p.tempo > 0.0 ? juce::jlimit (1.0, 999.0, p.tempo) : 120.0;
-        const double t = (240.0 / tempo) * multfactForRate (std::floor (9.0f * delay));
+        const double t = (240.0 / tempo) * tempoRateFraction (std::floor (9.0f * delay));
         synced = t > 0.0;
         if (synced)
             setDelayTarget (t * sampleRate);
