@@ -166,7 +166,7 @@ void LFO::prepare (float newSampleRate) noexcept
     slewOn = true;
     slope = 0.01f;
     slewRate = 1.0f;
-    slewStep = 100.0f / r;
+    slewStep = newSampleRate > 0.0f ? 100.0f / newSampleRate : 0.0f;
 }
 
 void LFO::setSlope (float newSlope) noexcept

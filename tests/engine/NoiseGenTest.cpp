@@ -259,3 +259,34 @@ TEST (Noise_Gen, FuzzParameterExtremes)
                     64.0f);
             }
 }
+
+// The level envelope over its whole setting range and beyond, restarted by the input.
+TEST (NoiseLevelEnvelope, FuzzParameterExtremes)
+{
+    const float settings[] = { -5.0f, 0.0f, 0.495f, 0.5f, 0.505f, 1.0f, 7.0f };
+    const float rates[] = { 0.0f, 8000.0f, 44100.0f, 192000.0f };
+
+    NoiseLevelEnvelope env;
+    for (auto e : settings)
+        for (auto r : rates)
+        {
+            SCOPED_TRACE (testing::Message() << "Noise Env " << e << " rate " << r);
+            velloro::test::driveWithExtremes (
+                [&]
+                {
+                    env = NoiseLevelEnvelope();
+                    env.setFromParameter (e, r);
+                    env.restart();
+                },
+                [&] (const float* in, float* out, int n)
+                {
+                    for (int i = 0; i < n; ++i)
+                    {
+                        if (in[i] == 1.0f && (i & 511) == 0)
+                            env.restart();
+                        out[i] = env.nextShape();
+                    }
+                },
+                2.01f);
+        }
+}
