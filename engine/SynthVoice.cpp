@@ -16,8 +16,14 @@ namespace
         return (2.0f - e) * sineApproximation (pi * h) + (e - 1.0f) * (2.0f * sineApproximation (pi * h * h) - 1.0f);
     }
 
-    // Subtracts the nearest whole number (halves away from zero).
-    inline double wrapUnit (double x) noexcept { return x - std::round (x); }
+    // Subtracts the nearest whole number (halves away from zero). The sub oscillator's
+    // values stay near +-1, so a truncating cast does it without a library call.
+    inline double wrapUnit (double x) noexcept
+    {
+        if (! (std::abs (x) < 1.0e15))
+            return 0.0;
+        return x - (double) (long long) (x + (x >= 0.0 ? 0.5 : -0.5));
+    }
 
     inline int floorToInt (double x) noexcept { return (int) std::floor (x); }
 }
@@ -466,6 +472,27 @@ float SynthVoiceMPE::blender (float y, float f, float F, float env, float lfoVal
     return a * (blenderMix >= 0.0f ? -rv : rv) + (1.0f - rv) * b;
 }
 
+float SynthVoiceMPE::keyTiltFactor (float F) const noexcept
+{
+    // Falls from 1 at 12 Hz to KB Gain at KB Hz along a cubic, then by KB Slope per octave.
+    if (! (F > 12.0f))
+        return 1.0f;
+    const float K = std::max (32.0f, kbHz);
+    const float J = 1.0f - kbGain;
+    const float s = std::min (6.0f * kbSlope * J, 3.0f * J);
+    float g;
+    if (F <= K)
+    {
+        const float t = (F - 12.0f) / (K - 12.0f);
+        g = ((2.0f * J - s) * t + (s - 3.0f * J)) * t * t + 1.0f;
+    }
+    else
+    {
+        g = kbGain * std::pow (10.0f, -0.5f * s * std::log2 (F / K));
+    }
+    return 0.75f * g + 0.25f;
+}
+
 //==============================================================================
 void SynthVoiceMPE::renderNextBlock (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
 {
@@ -584,24 +611,16 @@ void SynthVoiceMPE::renderNextBlock (juce::AudioBuffer<float>& buffer, int start
             o = pad.processSample();
         }
 
-        // 20. Key tilt.
-        if (F > 12.0f)
+        // 20. Key tilt; its factor only changes with the carrier frequency and the KB values.
+        if (F != tiltFrequency || kbHz != tiltHz || kbGain != tiltGain || kbSlope != tiltSlope)
         {
-            const float K = std::max (32.0f, kbHz);
-            const float J = 1.0f - kbGain;
-            const float s = std::min (6.0f * kbSlope * J, 3.0f * J);
-            float g;
-            if (F <= K)
-            {
-                const float t = (F - 12.0f) / (K - 12.0f);
-                g = ((2.0f * J - s) * t + (s - 3.0f * J)) * t * t + 1.0f;
-            }
-            else
-            {
-                g = kbGain * std::pow (10.0f, -0.5f * s * std::log2 (F / K));
-            }
-            o *= 0.75f * g + 0.25f;
+            tiltFrequency = F;
+            tiltHz = kbHz;
+            tiltGain = kbGain;
+            tiltSlope = kbSlope;
+            tiltFactor = keyTiltFactor (F);
         }
+        o *= tiltFactor;
 
         // 21-25. Dry path, gain, first DC blocker, amplitude, noise before the filters.
         const float dry = dryGain * o;
@@ -665,10 +684,10 @@ void SynthVoiceMPE::renderNextBlock (juce::AudioBuffer<float>& buffer, int start
         const double fs = (double) F / (double) pad.sustainRatio * (subOneOctave ? 0.5 : 0.25);
         subLevel += (subLevelTarget - subLevel) * subLevelCoefficient;
         subPhase = wrapUnit (subPhase + fs * subInverseRate);
-        const double A = std::max (0.0, 1.0 - fs / 1800.0);
+        const double A = std::max (0.0, 1.0 - fs * (1.0 / 1800.0));
         const double target = subStrain * A * subOutput;
         subFeedback = target + (subFeedback - target) * subSmoothing;
-        const double p = wrapUnit (subFeedback / (2.0 * juce::MathConstants<double>::pi) + subPhase);
+        const double p = wrapUnit (subFeedback * (1.0 / (2.0 * juce::MathConstants<double>::pi)) + subPhase);
         const double p2 = p * p;
         const double sine = p * ((((42.058690888027691 * p2 - 76.705886522668095) * p2 + 81.605249276075739) * p2
                                   - 41.341702463852897) * p2 + 6.2831853071795862);

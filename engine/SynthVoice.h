@@ -132,6 +132,7 @@ public:
 
     // Key tilt
     float kbHz = 200.0f, kbGain = 0.9f, kbSlope = 0.25f;
+    float tiltFrequency = -1.0f, tiltHz = 0.0f, tiltGain = 0.0f, tiltSlope = 0.0f, tiltFactor = 1.0f;
 
     // Noise layer with its level envelope
     Noise_Gen noise;
@@ -211,6 +212,7 @@ public:
 
 private:
     void endNote() noexcept;
+    float keyTiltFactor (float carrierFrequency) const noexcept;
     void flushTails() noexcept;
     void setEnvelopeTimes (float attack, float decay, float sustain, float release) noexcept;
     float renderRaw (float F, float m1, float m2, float env, float E) noexcept;
