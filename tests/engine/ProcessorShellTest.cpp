@@ -124,6 +124,7 @@ TEST (ProcessorShell, ListParamsToolPrintsTheTable)
     juce::ChildProcess child;
     ASSERT_TRUE (child.start (juce::StringArray { tool.getFullPathName(), "--list-params" }, juce::ChildProcess::wantStdOut));
     const auto output = child.readAllProcessOutput();
+    child.waitForProcessToFinish (60000);
     EXPECT_EQ (child.getExitCode(), 0u);
     auto lines = juce::StringArray::fromLines (output.trim());
     ASSERT_EQ (lines.size(), 99);

@@ -167,7 +167,7 @@ namespace
                 fail ("unknown parameter ID \"" + id + "\"");
             const double v = parseNumber (text, id);
             const auto& range = param->getNormalisableRange();
-            if (v < range.start || v > range.end)
+            if ((float) v < range.start || (float) v > range.end)
                 fail ("value " + text + " out of range for " + id + " (" + juce::String (range.start) + " .. " + juce::String (range.end) + ")");
             param->setValueNotifyingHost (param->convertTo0to1 ((float) v));
         }
