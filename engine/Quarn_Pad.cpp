@@ -57,7 +57,9 @@ namespace qpOscillators
         x -= k * y;
         y += k * x;
 
-        if (++counter >= renormInterval)
+        // A fixed k keeps |y| below 2.2 between renormalisations; a k that jumps every
+        // sample can pump the amplitude without limit, so an early renormalisation caps it.
+        if (++counter >= renormInterval || std::abs (y) > maximumAmplitude)
         {
             const float r = std::sqrt (x * x + y * y);
             if (r > 1.0e-4f)
@@ -211,7 +213,9 @@ namespace qpOscillators
 
         // A pulse at 0 Hz or below would make the period infinite or negative, and one
         // above the counter rate a period under one sample; either way the pulse sticks.
-        const float limitedPulseHz = pulseHz > minimumPulseHz ? (pulseHz < counterRate ? pulseHz : counterRate)
+        // Limited to 0.1 Hz .. half the counter rate, the period is 2 samples or more.
+        const float highestPulseHz = 0.5f * counterRate;
+        const float limitedPulseHz = pulseHz > minimumPulseHz ? (pulseHz < highestPulseHz ? pulseHz : highestPulseHz)
                                                               : minimumPulseHz;
         pulsePeriod = counterRate / limitedPulseHz;
     }

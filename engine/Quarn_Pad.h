@@ -23,6 +23,8 @@ namespace qpOscillators
         double radiansPerSample = 6.283185307179586 / 48000.0;
         double rate = 48000.0;
 
+        static constexpr float maximumAmplitude = 3.0f;
+
         // Sets the frequency, limited to a quarter of the rate, and the renormalisation interval.
         void setFrequency (float hz) noexcept;
         float step() noexcept;
