@@ -23,8 +23,11 @@ namespace qpOscillators
 
     float sineApproximation (float x) noexcept
     {
-        if (x > pi || x < -pi)
-            x = std::remainder (x, 2.0f * pi);
+        // Warped signals reach a few times pi; one period off covers them cheaply.
+        if (x > pi)
+            x = x < 3.0f * pi ? x - 2.0f * pi : std::remainder (x, 2.0f * pi);
+        else if (x < -pi)
+            x = x > -3.0f * pi ? x + 2.0f * pi : std::remainder (x, 2.0f * pi);
 
         const float x2 = x * x;
         return -x * (((479249.0f * x2 - 52785432.0f) * x2 + 1.6406359e9f) * x2 - 1.151134e10f)

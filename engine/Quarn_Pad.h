@@ -92,6 +92,9 @@ namespace qpOscillators
         float filterInputGain1 = 1.0f, filterFeedback1 = 0.0f, filterState1 = 0.0f;
         float filterInputGain2 = 1.0f, filterFeedback2 = 0.0f, filterState2 = 0.0f;
 
+        // Key tilt settings, copied in with the voice's own; the pad's sound does not use them.
+        float kbhz2 = 200.0f, kbgain = 0.9f, kbEndingSp = 0.25f;
+
         // Width smoothing, run by the voice.
         float widthSmoothingIn = 1.0f, widthSmoothingFeedback = 0.0f, smoothedWidth = 0.0f;
 
