@@ -12,10 +12,10 @@ namespace lfoRandom
         // and warmed up by 310 draws.
         struct Stream
         {
-            uint32_t state[31];
-            int front, rear;
+            uint32_t state[31] {};
+            int front = 3, rear = 0;
 
-            int draw() noexcept
+            constexpr int draw() noexcept
             {
                 state[front] += state[rear];
                 const auto result = (int) (state[front] >> 1);
@@ -31,7 +31,7 @@ namespace lfoRandom
                 return result;
             }
 
-            void seed (unsigned int s) noexcept
+            constexpr void seed (unsigned int s) noexcept
             {
                 if (s == 0)
                     s = 1;
@@ -52,16 +52,16 @@ namespace lfoRandom
             }
         };
 
-        Stream seededStream (unsigned int s) noexcept
+        constexpr Stream seededStream (unsigned int s) noexcept
         {
-            Stream stream {};
+            Stream stream;
             stream.seed (s);
             return stream;
         }
 
-        // Each thread starts where rand() starts; the first use copies the seed-1 state.
-        const Stream initialStream = seededStream (1);
-        thread_local Stream stream = initialStream;
+        // Each thread starts where rand() starts. Computed at compile time, so the
+        // thread-local copy needs no run-time initialisation on the audio thread.
+        thread_local Stream stream = seededStream (1);
     }
 
     int next() noexcept { return stream.draw(); }
@@ -166,7 +166,7 @@ void LFO::prepare (float newSampleRate) noexcept
     slewOn = true;
     slope = 0.01f;
     slewRate = 1.0f;
-    slewStep = 100.0f / r;
+    slewStep = newSampleRate > 0.0f ? 100.0f / newSampleRate : 0.0f;
 }
 
 void LFO::setSlope (float newSlope) noexcept

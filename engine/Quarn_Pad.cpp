@@ -23,8 +23,11 @@ namespace qpOscillators
 
     float sineApproximation (float x) noexcept
     {
-        if (x > pi || x < -pi)
-            x = std::remainder (x, 2.0f * pi);
+        // Warped signals reach a few times pi; one period off covers them cheaply.
+        if (x > pi)
+            x = x < 3.0f * pi ? x - 2.0f * pi : std::remainder (x, 2.0f * pi);
+        else if (x < -pi)
+            x = x > -3.0f * pi ? x + 2.0f * pi : std::remainder (x, 2.0f * pi);
 
         const float x2 = x * x;
         return -x * (((479249.0f * x2 - 52785432.0f) * x2 + 1.6406359e9f) * x2 - 1.151134e10f)
@@ -57,7 +60,9 @@ namespace qpOscillators
         x -= k * y;
         y += k * x;
 
-        if (++counter >= renormInterval)
+        // A fixed k keeps |y| below 2.2 between renormalisations; a k that jumps every
+        // sample can pump the amplitude without limit, so an early renormalisation caps it.
+        if (++counter >= renormInterval || std::abs (y) > maximumAmplitude)
         {
             const float r = std::sqrt (x * x + y * y);
             if (r > 1.0e-4f)
@@ -211,7 +216,9 @@ namespace qpOscillators
 
         // A pulse at 0 Hz or below would make the period infinite or negative, and one
         // above the counter rate a period under one sample; either way the pulse sticks.
-        const float limitedPulseHz = pulseHz > minimumPulseHz ? (pulseHz < counterRate ? pulseHz : counterRate)
+        // Limited to 0.1 Hz .. half the counter rate, the period is 2 samples or more.
+        const float highestPulseHz = 0.5f * counterRate;
+        const float limitedPulseHz = pulseHz > minimumPulseHz ? (pulseHz < highestPulseHz ? pulseHz : highestPulseHz)
                                                               : minimumPulseHz;
         pulsePeriod = counterRate / limitedPulseHz;
     }

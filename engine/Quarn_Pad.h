@@ -23,6 +23,8 @@ namespace qpOscillators
         double radiansPerSample = 6.283185307179586 / 48000.0;
         double rate = 48000.0;
 
+        static constexpr float maximumAmplitude = 3.0f;
+
         // Sets the frequency, limited to a quarter of the rate, and the renormalisation interval.
         void setFrequency (float hz) noexcept;
         float step() noexcept;
@@ -89,6 +91,9 @@ namespace qpOscillators
         // Output filters: two cascaded one-pole low-passes.
         float filterInputGain1 = 1.0f, filterFeedback1 = 0.0f, filterState1 = 0.0f;
         float filterInputGain2 = 1.0f, filterFeedback2 = 0.0f, filterState2 = 0.0f;
+
+        // Key tilt settings, copied in with the voice's own; the pad's sound does not use them.
+        float kbhz2 = 200.0f, kbgain = 0.9f, kbEndingSp = 0.25f;
 
         // Width smoothing, run by the voice.
         float widthSmoothingIn = 1.0f, widthSmoothingFeedback = 0.0f, smoothedWidth = 0.0f;

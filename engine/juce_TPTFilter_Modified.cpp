@@ -1,5 +1,7 @@
 #include "engine/juce_TPTFilter_Modified.h"
 
+#include <limits>
+
 namespace kelvarine
 {
     void MultiplicativeRamp::setTarget (float newTarget) noexcept

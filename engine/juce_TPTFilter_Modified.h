@@ -2,6 +2,7 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -65,9 +66,13 @@ namespace kelvarine
         // One step of the cutoff smoother towards `target` Hz, then the coefficients.
         void updateCutoff (SampleType target) noexcept
         {
-            // A non-finite target would leave the smoother stuck at NaN.
-            if (! std::isfinite (target))
-                target = cutoffLimit;
+            // Kept finite so the smoother can never be left at infinity or NaN; no real
+            // cutoff comes near these bounds.
+            constexpr auto bound = (SampleType) 1.0e30;
+            if (std::isnan (target))
+                target = smoothedCutoff;
+            else
+                target = std::clamp (target, -bound, bound);
 
             smoothedCutoff += (target - smoothedCutoff) * smoothingCoefficient;
             const auto fc = smoothedCutoff < (SampleType) 20 ? (SampleType) 20
