@@ -250,14 +250,19 @@ void SynthVoiceMPE::restartBlender() noexcept
 }
 
 //==============================================================================
-void SynthVoiceMPE::prepare (const juce::dsp::ProcessSpec& spec)
+void SynthVoiceMPE::prepare (const juce::dsp::ProcessSpec& deviceSpec)
 {
+    // A device that reports no rate gets 44.1 kHz rather than infinite coefficients.
+    auto spec = deviceSpec;
+    if (! (spec.sampleRate > 0.0 && spec.sampleRate < 1.0e7))
+        spec.sampleRate = 44100.0;
+    spec.numChannels = std::max (spec.numChannels, (juce::uint32) 1);
+
     const double r = spec.sampleRate;
     rate = (float) r;
-    const float rateOr44k = r > 0.0 ? (float) r : 44100.0f;
     const double r16 = std::max (r, 16000.0);
 
-    ampEnvelope.setSampleRate (rateOr44k);   // also the sustain and gain slews
+    ampEnvelope.setSampleRate (rate);   // also the sustain and gain slews
 
     pad.prepare (r);
     setOscillatorRates();
@@ -269,7 +274,7 @@ void SynthVoiceMPE::prepare (const juce::dsp::ProcessSpec& spec)
         dc->coefficient = 1.0f - 126.0f / rate;
     }
 
-    lfo.prepare (rateOr44k);   // slew limiter at slope 0.01 and 1 Hz until the push sets it
+    lfo.prepare (rate);   // slew limiter at slope 0.01 and 1 Hz until the push sets it
 
     subInverseRate = 1.0 / r16;
     subSmoothing = std::exp (-2.0 * juce::MathConstants<double>::pi * 4500.0 / r16);
@@ -301,7 +306,7 @@ void SynthVoiceMPE::prepare (const juce::dsp::ProcessSpec& spec)
         ramp->jumpToTarget();
     filterShiftRatio.jumpToTarget();
 
-    vibratoIncrement = vibratoRate * 2048.0f / (r > 0.0 ? (float) r : 48000.0f);
+    vibratoIncrement = vibratoRate * 2048.0f / rate;
     subLevelCoefficient = twoPi * 5.0f / rate;
 
     for (auto* f : { &filter1, &filter2 })

@@ -235,6 +235,9 @@ void pushVoiceParameters (SynthVoiceMPE& v, const VoiceParameterValues& p, const
     v.kbHz = p[paramRow ("kbhz2")];
     v.kbGain = p[paramRow ("kbgain")];
     v.kbSlope = p[paramRow ("kbEndingSp")];
+    v.pad.kbhz2 = v.kbHz;
+    v.pad.kbgain = v.kbGain;
+    v.pad.kbEndingSp = v.kbSlope;
 
     // 19. Raw oscillator drive.
     v.rawHarmonicDrive = p[paramRow ("qt1")] * 8.0f;

@@ -300,3 +300,15 @@ TEST (SynthVoice, EmptyRenderOnlyFlushesTails)
     EXPECT_EQ (rig.voice.filter1.s1[0], 0.0f);
     EXPECT_EQ (rig.voice.subOutput, 0.0);
 }
+
+TEST (SynthVoice, PreparedForAnyDeviceRateStaysFinite)
+{
+    for (double rate : { 0.0, -1.0, 8000.0, 22050.0, 192000.0 })
+    {
+        VoiceRig rig (rate, 256);
+        rig.start (60);
+        const auto out = rig.render (8192);
+        EXPECT_TRUE (velloro::test::allFiniteAndBounded (out, 4.0f)) << rate;
+        EXPECT_GT (out.getMagnitude (0, 0, 8192), 0.01f) << rate;
+    }
+}
