@@ -1,6 +1,7 @@
 #include "presets/ProgramMetadata.h"
 
 #include <charconv>
+#include <filesystem>
 
 namespace kelvarine
 {
@@ -80,7 +81,36 @@ namespace kelvarine
         {
             if (file == juce::File())
                 return false;
-            return xml.writeTo (file, juce::XmlElement::TextFormat());
+
+            // The framework's own temporary file is named after the target plus a
+            // suffix, which overflows the file-name limit for long preset names; a
+            // short sibling name and an atomic rename write any name that fits.
+            const auto temp = file.getSiblingFile (".velloro-"
+                                                   + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64())
+                                                   + ".tmp");
+            {
+                juce::FileOutputStream out (temp);
+                if (! out.openedOk())
+                    return false;
+                out.setPosition (0);
+                out.truncate();
+                xml.writeTo (out, juce::XmlElement::TextFormat());
+                out.flush();
+                if (out.getStatus().failed())
+                {
+                    temp.deleteFile();
+                    return false;
+                }
+            }
+
+            std::error_code ec;
+            std::filesystem::rename (temp.getFullPathName().toStdString(), file.getFullPathName().toStdString(), ec);
+            if (ec)
+            {
+                temp.deleteFile();
+                return false;
+            }
+            return true;
         }
     }
 }
