@@ -3,7 +3,6 @@
 #include "presets/Kelvarine_Platform.h"
 
 #include <algorithm>
-#include <filesystem>
 
 namespace kelvarine
 {
@@ -12,18 +11,6 @@ namespace kelvarine
         const juce::Identifier paramType ("PARAM");
         const juce::Identifier idProperty ("id");
         const juce::Identifier valueProperty ("value");
-
-        // Only regular files are read: a FIFO or device named "x.xml" would block
-        // or never end, and a dangling link has nothing to read.
-        bool isReadablePresetFile (const juce::File& file)
-        {
-            std::error_code ec;
-            const std::filesystem::path p (file.getFullPathName().toStdString());
-            if (! std::filesystem::is_regular_file (p, ec) || ec)
-                return false;
-            const auto size = std::filesystem::file_size (p, ec);
-            return ! ec && size <= (std::uintmax_t) PresetManager::maxPresetFileBytes;
-        }
 
         juce::XmlElement* firstChildNamedIgnoringCase (const juce::XmlElement& xml, const juce::String& tag)
         {
@@ -139,10 +126,8 @@ namespace kelvarine
 
             for (const auto& file : files)
             {
-                if (! isReadablePresetFile (file))
-                    continue;
-
-                auto document = juce::XmlDocument::parse (file);
+                // Presets nest two deep; anything far deeper is not one.
+                auto document = PresetText::parseXmlFile (file, maxPresetFileBytes, 32);
                 if (document == nullptr)
                     continue;
 
