@@ -2,23 +2,82 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
+#include <random>
+#include <vector>
+
+#include "presets/BrainDatabase.h"
+#include "presets/SimilarityEngine.h"
+
 namespace kelvarine
 {
-    // The data of the "Tindrel" preset generator: rated presets, parameter
-    // weights and the generation routine. For now it holds no data.
+    // The data of the "Tindrel" preset generator: the rated sounds, the parameter
+    // weights, the random source of generation and the database file. Message
+    // thread only.
     class Brain
     {
     public:
-        explicit Brain (juce::AudioProcessorValueTreeState& state) : apvts (state) {}
+        struct TagBlendEntry
+        {
+            juce::String tag;
+            float weight = 0.0f;
+        };
 
-        // Remembers the IDs generation never writes and reads the database.
-        void initialise (const juce::StringArray& excludedParamIds) { excludedIds = excludedParamIds; }
+        explicit Brain (juce::AudioProcessorValueTreeState& state);
+
+        // Once: remembers the IDs generation never writes, collects the parameter
+        // IDs and reads the database file.
+        void initialise (const juce::StringArray& excluded);
+
+        // Reads the database file. Any content is safe: what cannot be read leaves
+        // the database empty and the file as it is.
+        void load();
+
+        std::vector<float> extractParamVector (const juce::ValueTree& state) const;
+
+        // Writes the database; the file it replaces is kept as the backup when it
+        // was a readable database. True when written.
+        bool save() const;
+
+        // After a change of `database.entries`: weights, notification, save.
+        void commitDatabaseChange();
+
+        // The backup beside the data file, and the copy the clear-all action makes.
+        juce::File getBackupFile() const;
+        bool copyDataFileToBackup() const;
+
+        // A copy of the parameter state with a generated sound, or an invalid tree.
+        juce::ValueTree generate (const std::vector<TagBlendEntry>& blend, float randomness);
 
         const juce::StringArray& getExcludedIds() const noexcept { return excludedIds; }
 
-    private:
+        // Database files above this size are not read (ten thousand entries fit).
+        static constexpr juce::int64 maxDataFileBytes = 32 << 20;
+        // Without a parameter list, vector indices are bounded by this.
+        static constexpr int maxVectorLength = 4096;
+
+        static constexpr int generationAttempts = 64;
+        static constexpr float acceptedQuality = 0.5f;
+        static constexpr int neighbours = 5;
+        static constexpr float minimumBlendWeight = 0.001f;
+
+        std::function<void()> onDatabaseChanged = [] {};
+        std::function<void()> onSaveFailed = [] {};
+        std::function<void()> onTagLimitReached = [] {};
         juce::AudioProcessorValueTreeState& apvts;
+        juce::File dataFile;
+        BrainDatabase database;
+        SimilarityEngine engine;
+        std::mt19937 rng;
+        std::normal_distribution<float> normal { 0.0f, 1.0f };
+        std::vector<juce::String> paramIds;
+        bool initialised = false;
         juce::StringArray excludedIds;
+
+    private:
+        // Whether the file on disk is a database we could read (or there is none),
+        // so that saving over it may keep it as the backup.
+        mutable bool dataFileReadable = true;
 
         JUCE_DECLARE_NON_COPYABLE (Brain)
     };

@@ -196,7 +196,9 @@ TEST_F (BlockRoadTest, DcBlockerCoefficientAndIdenticalChannels)
 {
     EXPECT_NEAR (processor.getDcBlockerCoefficient(), 0.99714286f, 1.0e-7f);
     midi.addEvent (juce::MidiMessage::noteOn (1, 48, (juce::uint8) 120), 0);
-    set ("eqon", 0.0f);
+    // The chorus and the amplifier are stereo; the voices and the equaliser are not.
+    set ("fxon", 0.0f);
+    set ("ampli", 0.0f);
     for (int b = 0; b < 20; ++b)
     {
         block();

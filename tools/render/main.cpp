@@ -157,7 +157,7 @@ namespace
 
     void applySettings (DrovaneAudioProcessor& processor, const Options& o)
     {
-        if (o.preset.isNotEmpty() && ! processor.presetManager.loadPresetNamed (o.preset))
+        if (o.preset.isNotEmpty() && ! processor.presetManager.loadPresetByName (o.preset))
             fail ("no preset named \"" + o.preset + "\"");
 
         for (const auto& [id, text] : o.sets)

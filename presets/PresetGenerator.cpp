@@ -1,0 +1,61 @@
+#include "presets/PresetGenerator.h"
+
+namespace kelvarine::PresetGenerator
+{
+    void applyParameterTree (const juce::ValueTree& tree, juce::AudioProcessorValueTreeState& apvts)
+    {
+        for (const auto& child : tree)
+        {
+            if (child.hasType ("PARAM") && child.hasProperty ("id") && child.hasProperty ("value"))
+                if (auto* param = apvts.getParameter (child.getProperty ("id").toString()))
+                    param->setValueNotifyingHost (param->convertTo0to1 ((float) (double) child.getProperty ("value")));
+
+            applyParameterTree (child, apvts);
+        }
+    }
+
+    Result generateAndApply (Brain& brain, juce::AudioProcessorValueTreeState& apvts, juce::UndoManager* undoManager,
+                             double randomness, const std::vector<TagRow>& rows)
+    {
+        Result result;
+
+        if (brain.database.getKnownTags().isEmpty())
+        {
+            result.outcome = Outcome::noTrainingData;
+            result.status = noTrainingDataText;
+            return result;
+        }
+
+        std::vector<Brain::TagBlendEntry> blend;
+        for (const auto& row : rows)
+            if (const auto weight = (float) row.weight; weight > Brain::minimumBlendWeight)
+                blend.push_back ({ row.tag, weight });
+
+        if (blend.empty())
+        {
+            result.outcome = Outcome::noTagWeight;
+            result.status = noTagWeightText;
+            return result;
+        }
+
+        result.generated = brain.generate (blend, (float) randomness);
+
+        if (! result.generated.isValid())
+        {
+            result.outcome = Outcome::failed;
+            result.status = failedText;
+            return result;
+        }
+
+        if (undoManager != nullptr)
+        {
+            undoManager->clearUndoHistory();
+            undoManager->beginNewTransaction (transactionName);
+        }
+
+        applyParameterTree (result.generated, apvts);
+        result.outcome = Outcome::applied;
+        result.status = appliedText;
+        return result;
+    }
+}

@@ -1,0 +1,88 @@
+// The shipped factory presets: complete, valid, unique, and the start-up sound.
+#include "presets/PresetFixtures.h"
+
+namespace
+{
+    juce::Array<juce::File> factoryFiles()
+    {
+        return juce::File (VELLORO_SOURCE_DIR).getChildFile ("resources/Presets")
+            .findChildFiles (juce::File::findFiles, true, "*.xml");
+    }
+}
+
+TEST (FactoryPresets, AreCompleteValidAndUnique)
+{
+    DrovaneAudioProcessor processor;
+    const auto files = factoryFiles();
+    ASSERT_GE (files.size(), 12);
+    ASSERT_LE (files.size(), 20);
+
+    std::set<juce::String> names, types, authors;
+    for (const auto& file : files)
+    {
+        SCOPED_TRACE (file.getFileName().toStdString());
+        const auto xml = juce::XmlDocument::parse (file);
+        ASSERT_NE (xml, nullptr);
+        EXPECT_EQ (xml->getTagName(), "Velloro_Synth");
+
+        const auto* program = xml->getFirstChildElement();
+        ASSERT_NE (program, nullptr);
+        ASSERT_EQ (program->getTagName(), "PROGRAM");
+        const auto name = program->getStringAttribute ("NAME");
+        const auto type = program->getStringAttribute ("TYPE");
+        EXPECT_TRUE (names.insert (name).second) << "name used twice";
+        types.insert (type);
+        authors.insert (program->getStringAttribute ("AUTHOR"));
+        EXPECT_TRUE (program->getStringAttribute ("AUTHOR").isNotEmpty());
+        EXPECT_EQ (file.getFileNameWithoutExtension(), kelvarine::PresetFileName::makeStem (name, type));
+
+        ASSERT_EQ (xml->getNumChildElements(), kNumParams + 2);
+        const auto& params = processor.getParameters();
+        for (int i = 0; i < kNumParams; ++i)
+        {
+            const auto* child = xml->getChildElement (i + 1);
+            auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (params[i]);
+            ASSERT_EQ (child->getTagName(), "PARAM");
+            ASSERT_EQ (child->getStringAttribute ("id"), ranged->getParameterID());
+            const auto value = (float) child->getDoubleAttribute ("value");
+            const auto& range = ranged->getNormalisableRange();
+            EXPECT_GE (value, range.start) << ranged->getParameterID();
+            EXPECT_LE (value, range.end) << ranged->getParameterID();
+        }
+        const auto* notes = xml->getChildElement (xml->getNumChildElements() - 1);
+        EXPECT_EQ (notes->getTagName(), "NOTES");
+        EXPECT_TRUE (notes->getStringAttribute ("TEXT").isNotEmpty());
+
+        // Saved again through the program's own path, the file is byte for byte the same.
+        processor.apvts.replaceState (juce::ValueTree::fromXml (*xml));
+        const kelvarine::ProgramMetadata metadata (processor.apvts.copyState());
+        const auto again = metadata.createUpdatedValueTree (processor.presetManager.cleanStateForSaving (processor.apvts.copyState()));
+        const auto out = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("again", ".xml");
+        ASSERT_TRUE (kelvarine::PresetText::writeXmlFile (*again.createXml(), out));
+        EXPECT_EQ (out.loadFileAsString(), file.loadFileAsString());
+        out.deleteFile();
+    }
+
+    EXPECT_TRUE (names.count ("Velloro Space") == 1);
+    for (const char* t : { "Pad", "Lead", "Bass", "Keys", "Pluck", "FX" })
+        EXPECT_TRUE (types.count (t) == 1) << t;
+    EXPECT_GE (authors.size(), 2u);
+}
+
+TEST (FactoryPresets, ProcessorStartsWithVelloroSpace)
+{
+    DrovaneAudioProcessor processor;
+    ASSERT_EQ (processor.presetManager.getProgramName(), "Velloro Space");
+    EXPECT_TRUE (processor.presetManager.selected != nullptr && processor.presetManager.selected->isFactory);
+
+    const auto xml = juce::XmlDocument::parse (juce::File (VELLORO_SOURCE_DIR).getChildFile ("resources/Presets/Pad - Velloro Space.xml"));
+    ASSERT_NE (xml, nullptr);
+    for (auto* child : xml->getChildWithTagNameIterator ("PARAM"))
+    {
+        const auto id = child->getStringAttribute ("id");
+        EXPECT_FLOAT_EQ (processor.apvts.getRawParameterValue (id)->load(), (float) child->getDoubleAttribute ("value")) << id;
+    }
+    EXPECT_EQ (processor.apvts.getRawParameterValue ("fxon")->load(), 1.0f);
+    EXPECT_GT (processor.apvts.getRawParameterValue ("shimmer")->load(), 0.0f);
+    EXPECT_FALSE (processor.presetManager.program->modified);
+}
