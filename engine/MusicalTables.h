@@ -6,6 +6,9 @@
 // the note length as a fraction of a whole note. Other indices: label " ", length 1.
 double multfactForRate (float index, juce::String& label);
 
+// The same length without the label: builds no string, so the audio thread can call it.
+double multfactForRate (float index) noexcept;
+
 namespace kelvarine
 {
     struct RatioLabel

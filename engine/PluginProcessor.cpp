@@ -42,7 +42,7 @@ DrovaneAudioProcessor::DrovaneAudioProcessor()
     // 8. MIDI controller map.
     midiCCManager.mapFile = kelvarine::Platform::userPresetsDirectory().getChildFile ("midiCCMap.svd");
     midiCCManager.valueTreeState = &apvts;
-    midiCCManager.startSaveTimer (2000);
+    midiCCManager.startTimer (2000);
     midiCCManager.loadFromFile();
 
     // 9. Generator data with the parameters generation never writes.
