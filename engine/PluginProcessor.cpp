@@ -1,6 +1,8 @@
 #include "engine/PluginProcessor.h"
 
 #include "engine/ParameterTexts.h"
+#include "engine/PluginStateBlock.h"
+#include "engine/TextNumbers.h"
 #include "engine/SynthVoice.h"
 #include "presets/Kelvarine_Platform.h"
 #include "ui/editor/PluginEditor.h"
@@ -192,15 +194,72 @@ juce::AudioProcessorEditor* DrovaneAudioProcessor::createEditor()
 
 void DrovaneAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    if (auto xml = apvts.copyState().createXml())
+    // The extras go into a copy only: the parameter state never holds them.
+    auto state = apvts.copyState();
+
+    juce::ValueTree tempo (bpmInternalId);
+    tempo.setProperty (valueId, (double) bpmInternal.load(), nullptr);
+    state.appendChild (tempo, nullptr);
+
+    juce::ValueTree tuner (microtunerId);
+    tuner.setProperty (scaleRootId, scaleRoot.load(), nullptr);
+    state.appendChild (tuner, nullptr);
+
+    if (filterTreeState.isValid())
+        state.appendChild (filterTreeState.createCopy(), nullptr);
+
+    if (auto xml = state.createXml())
+    {
+        PluginStateBlock::fillInEmptyValues (*xml);
         copyXmlToBinary (*xml, destData);
+    }
 }
 
 void DrovaneAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (auto xml = getXmlFromBinary (data, sizeInBytes))
-        if (xml->hasTagName (apvts.state.getType()))
-            apvts.replaceState (juce::ValueTree::fromXml (*xml));
+    // A block that is refused or does not parse changes nothing.
+    auto xml = PluginStateBlock::readXml (data, sizeInBytes);
+    if (xml == nullptr)
+        return;
+
+    auto tree = juce::ValueTree::fromXml (*xml);
+    if (! tree.isValid())
+        return;
+
+    const auto tempo = tree.getChildWithName (bpmInternalId);
+    bpmInternal.store (PluginStateBlock::restoredTempo (tempo.getProperty (valueId, 120.0)));
+
+    // Only the roots the microtuner panel offers; text is read like atoi.
+    const auto tuner = tree.getChildWithName (microtunerId);
+    scaleRoot.store (juce::jlimit (0, 11, parseIntSaturating (tuner.getProperty (scaleRootId, 0).toString())));
+
+    // The browser may hold this very tree: its content is replaced, the object stays.
+    const auto filter = tree.getChildWithName (filterTreeState.getType());
+    if (filter.isValid())
+        filterTreeState.copyPropertiesAndChildrenFrom (filter, nullptr);
+
+    // Every child of the three types goes, not just the first: one left behind would
+    // come before the fresh one in every later save and win the next restore.
+    for (int i = tree.getNumChildren(); --i >= 0;)
+    {
+        const auto child = tree.getChild (i);
+        if (child.hasType (bpmInternalId) || child.hasType (microtunerId) || child.hasType (filterTreeState.getType()))
+            tree.removeChild (i, nullptr);
+    }
+
+    if (tree.hasType ("Quarn_Pad"))
+    {
+        juce::ValueTree converted (apvts.state.getType());
+        converted.copyPropertiesAndChildrenFrom (tree, nullptr);
+        tree = converted;
+    }
+
+    if (! tree.hasType (apvts.state.getType()))
+        return;
+
+    PluginStateBlock::sanitiseParameterValues (tree);
+    apvts.replaceState (tree);   // also clears the undo history
+    presetManager.adoptRestoredState (tree);
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

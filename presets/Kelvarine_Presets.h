@@ -14,6 +14,10 @@ namespace kelvarine
         void loadAllPresets() {}
         void selectPresetNamed (const juce::String&) {}
 
+        // After a plug-in state was restored: no preset selected, the current
+        // program rebuilt from the restored tree and not marked modified.
+        void adoptRestoredState (juce::ValueTree) {}
+
     private:
         juce::AudioProcessorValueTreeState& apvts;
 
