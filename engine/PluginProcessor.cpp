@@ -1,6 +1,8 @@
 #include "engine/PluginProcessor.h"
 
 #include "engine/ParameterTexts.h"
+#include "engine/PluginStateBlock.h"
+#include "engine/TextNumbers.h"
 #include "engine/SynthVoice.h"
 #include "presets/Kelvarine_Platform.h"
 #include "ui/editor/PluginEditor.h"
@@ -56,7 +58,7 @@ DrovaneAudioProcessor::DrovaneAudioProcessor()
     // 8. MIDI controller map.
     midiCCManager.mapFile = kelvarine::Platform::userPresetsDirectory().getChildFile ("midiCCMap.svd");
     midiCCManager.valueTreeState = &apvts;
-    midiCCManager.startSaveTimer (2000);
+    midiCCManager.startTimer (2000);
     midiCCManager.loadFromFile();
 
     // 9. Generator data with the parameters generation never writes.
@@ -207,7 +209,10 @@ void DrovaneAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBloc
     pendingVoiceCount.exchange (voiceCount);
     synth.setVoiceLimit (voiceCount);
 
-    // 10-13. Effects (the convolution's response is decoded on the framework's loader thread).
+    // 10. The arpeggiator starts over at this rate (its switch state is kept).
+    arp.reset (sampleRate);
+
+    // 11-13. Effects (the convolution's response is decoded on the framework's loader thread).
     autogainEq.prepareFilters (sampleRate, n);
     ampConvo.prepare ({ sampleRate, (juce::uint32) n, 2 });
     shineChorus.initProcess ((float) sampleRate);
@@ -287,6 +292,37 @@ void DrovaneAudioProcessor::readPlayHead()
         publishedHostBpm.exchange ((float) hostBpm);
     }
     publishedHostPlaying.exchange (hostIsPlaying);
+}
+
+void DrovaneAudioProcessor::runArpeggiator (juce::MidiBuffer& midi, int n) noexcept
+{
+    const bool on = getRawValue (48) > 0.0f;
+    if (on != arpWasOn)
+    {
+        arpWasOn = on;
+        synth.turnOffAllVoices (true);
+        arp.reset (currentSampleRate);
+        if (on)
+            arp.addHeldKeys (keyboardState);
+    }
+    if (! on)
+        return;
+
+    Module_arp_retrig::Settings settings;
+    settings.mode = getRawValue (43);
+    settings.velocityPattern = getRawValue (44);
+    settings.rate = getRawValue (42);
+    settings.multiplier = getRawValue (45);
+    settings.shift = getRawValue (46);
+    settings.jump = getRawValue (47);
+
+    Module_arp_retrig::Clock clock;
+    clock.hostIsPlaying = hostIsPlaying;
+    clock.hostBpm = hostBpm;
+    clock.hostTimeInSamples = hostTimeInSamples;
+    clock.internalBpm = bpmInternal.load();
+    clock.sampleRate = currentSampleRate;
+    arp.process (midi, n, settings, clock);
 }
 
 void DrovaneAudioProcessor::reactToMidi (const juce::MidiBuffer& midi) noexcept
@@ -445,7 +481,7 @@ void DrovaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         buffer.clear (c, 0, n);
 
     // 4. Learnt controllers act before any parameter is read.
-    midiCCManager.processMidi (midi);
+    midiCCManager.handleMidi (midi);
 
     // 5. Tempo.
     const double tempo = blockTempo();
@@ -469,6 +505,9 @@ void DrovaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 
     // 10. Play head (a host tempo change reaches the voices one block later).
     readPlayHead();
+
+    // 11. Arpeggiator: while on, its notes replace the incoming ones.
+    runArpeggiator (midi, n);
 
     // 12. Display envelope.
     runDisplayEnvelope (midi, n);
@@ -595,6 +634,7 @@ void DrovaneAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buff
         for (auto* voice : voices)
             voice->hold = false;
         synth.turnOffAllVoices (false);
+        arp.reset (currentSampleRate);
         keyboardState.reset();
         displayEnv.gate = false;
         if (! displayEnv.hold && ! displayEnv.isIdle())
@@ -618,15 +658,72 @@ juce::AudioProcessorEditor* DrovaneAudioProcessor::createEditor()
 
 void DrovaneAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    if (auto xml = apvts.copyState().createXml())
+    // The extras go into a copy only: the parameter state never holds them.
+    auto state = apvts.copyState();
+
+    juce::ValueTree tempo (bpmInternalId);
+    tempo.setProperty (valueId, (double) bpmInternal.load(), nullptr);
+    state.appendChild (tempo, nullptr);
+
+    juce::ValueTree tuner (microtunerId);
+    tuner.setProperty (scaleRootId, scaleRoot.load(), nullptr);
+    state.appendChild (tuner, nullptr);
+
+    if (filterTreeState.isValid())
+        state.appendChild (filterTreeState.createCopy(), nullptr);
+
+    if (auto xml = state.createXml())
+    {
+        PluginStateBlock::fillInEmptyValues (*xml);
         copyXmlToBinary (*xml, destData);
+    }
 }
 
 void DrovaneAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (auto xml = getXmlFromBinary (data, sizeInBytes))
-        if (xml->hasTagName (apvts.state.getType()))
-            apvts.replaceState (juce::ValueTree::fromXml (*xml));
+    // A block that is refused or does not parse changes nothing.
+    auto xml = PluginStateBlock::readXml (data, sizeInBytes);
+    if (xml == nullptr)
+        return;
+
+    auto tree = juce::ValueTree::fromXml (*xml);
+    if (! tree.isValid())
+        return;
+
+    const auto tempo = tree.getChildWithName (bpmInternalId);
+    bpmInternal.store (PluginStateBlock::restoredTempo (tempo.getProperty (valueId, 120.0)));
+
+    // Only the roots the microtuner panel offers; text is read like atoi.
+    const auto tuner = tree.getChildWithName (microtunerId);
+    scaleRoot.store (juce::jlimit (0, 11, parseIntSaturating (tuner.getProperty (scaleRootId, 0).toString())));
+
+    // The browser may hold this very tree: its content is replaced, the object stays.
+    const auto filter = tree.getChildWithName (filterTreeState.getType());
+    if (filter.isValid())
+        filterTreeState.copyPropertiesAndChildrenFrom (filter, nullptr);
+
+    // Every child of the three types goes, not just the first: one left behind would
+    // come before the fresh one in every later save and win the next restore.
+    for (int i = tree.getNumChildren(); --i >= 0;)
+    {
+        const auto child = tree.getChild (i);
+        if (child.hasType (bpmInternalId) || child.hasType (microtunerId) || child.hasType (filterTreeState.getType()))
+            tree.removeChild (i, nullptr);
+    }
+
+    if (tree.hasType ("Quarn_Pad"))
+    {
+        juce::ValueTree converted (apvts.state.getType());
+        converted.copyPropertiesAndChildrenFrom (tree, nullptr);
+        tree = converted;
+    }
+
+    if (! tree.hasType (apvts.state.getType()))
+        return;
+
+    PluginStateBlock::sanitiseParameterValues (tree);
+    apvts.replaceState (tree);   // also clears the undo history
+    presetManager.adoptRestoredState (tree);
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -181,6 +181,7 @@ private:
     double blockTempo() const noexcept;
     void readPlayHead();
     void reactToMidi (const juce::MidiBuffer& midi) noexcept;
+    void runArpeggiator (juce::MidiBuffer& midi, int n) noexcept;
     void runDisplayEnvelope (const juce::MidiBuffer& midi, int n) noexcept;
     void runDisplayLfo (int n, double tempo) noexcept;
     void runDcBlocker (juce::AudioBuffer<float>& buffer, int n) noexcept;
