@@ -80,6 +80,10 @@ public:
     SynthVoiceMPE& getSynthVoice (int index) noexcept { return *voices[(size_t) index]; }
     const ginNot::Synthesiser& getSynth() const noexcept { return synth; }
     float getDcBlockerCoefficient() const noexcept { return dcBlocker[0].R; }
+    const TransparentLimiter<float>& getLimiter() const noexcept { return limiter; }
+    bool areEffectsAsleep() const noexcept { return fxSleeping; }
+    int getEffectsSleepLimit() const noexcept { return fxSleepLimit; }
+    int getArpStepIndicator() const noexcept { return arp.stepIndicator.load(); }
     bool isVoiceStealingOn() const noexcept { return synth.isVoiceStealingEnabled(); }
 
     //==============================================================================

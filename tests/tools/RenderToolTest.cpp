@@ -154,7 +154,11 @@ TEST_F (RenderToolTest, BadInputGivesOneLineAndExitCodeTwo)
     {
         const auto result = runTool (args);
         EXPECT_EQ (result.exitCode, 2) << args.joinIntoString (" ");
-        EXPECT_EQ (juce::StringArray::fromLines (result.output.trim()).size(), 1) << result.output;
+        // One line of ours (a debug build of the framework prints its banner first).
+        auto lines = juce::StringArray::fromLines (result.output.trim());
+        lines.removeIf ([] (const juce::String& l) { return l.startsWith ("JUCE v"); });
+        EXPECT_EQ (lines.size(), 1) << result.output;
+        EXPECT_TRUE (lines[0].startsWith ("velloro-render: ")) << result.output;
     }
 }
 
