@@ -27,6 +27,7 @@ namespace qpOscillators
         double radiansPerSample = 6.283185307179586 / 48000.0;
         double rate = 48000.0;
 
+        // |y| above this renormalises at once; with a fixed k, y stays below 2.2.
         static constexpr float maximumAmplitude = 3.0f;
 
         // Sets the frequency, limited to a quarter of the rate, and the renormalisation interval.
