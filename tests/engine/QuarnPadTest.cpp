@@ -207,7 +207,7 @@ TEST (QuarnPad, MagicCircleCapsAmplitudePumpedByAJumpingFrequency)
     juce::Random random (7);
     for (int i = 0; i < 100000; ++i)
     {
-        osc.setFrequency (random.nextFloat() < 0.5f ? 20.0f : 12000.0f);
+        osc.setFrequency (20.0f + 11980.0f * random.nextFloat()); // uncapped, this pumps y past 1e8
         ASSERT_LE (std::abs (osc.step()), MagicCircleOscillator::maximumAmplitude) << "step " << i;
     }
 }
