@@ -48,7 +48,7 @@ public:
     void renderNextBlock (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) override;
     using juce::MPESynthesiserVoice::renderNextBlock;
     void noteRetriggered() override;
-    virtual float getCurrentNote() const { return currentNote; }
+    float getCurrentNote() const override { return currentNote; }
 
     // Rates, coefficients, the blender delay line and the ramp lengths for a device rate.
     void prepare (const juce::dsp::ProcessSpec& spec);

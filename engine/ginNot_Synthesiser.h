@@ -4,25 +4,35 @@
 
 namespace ginNot
 {
-    // A voice of the synthesiser: the framework's MPE voice run in legacy mode.
+    // A voice of the synthesiser: the framework's MPE voice run in legacy mode, plus the
+    // flag the synthesiser sets when it takes the voice away for a new note.
     class SynthesiserVoice : public juce::MPESynthesiserVoice
     {
     public:
-        // Set by the synthesiser when it steals the voice; the voice clears it when its sound has ended.
-        bool stolen = false;
-
-        // Busy while the note is a valid plain-MIDI note (channel 1..16, key 0..127).
+        // True while the current note is a real one (channel 1 to 16, key 0 to 127).
         bool isActive() const override
         {
             return currentlyPlayingNote.midiChannel >= 1 && currentlyPlayingNote.midiChannel <= 16
                 && currentlyPlayingNote.initialNote <= 127;
         }
 
-        // The same key again on a busy voice (mono, or same-note retrigger).
+        // A new note took over a voice that still plays (mono mode, or a same-key retrigger).
+        // The current note already holds the new note when this is called.
         virtual void noteRetriggered() {}
 
-        // Overwrites the voice's note with a whole note record.
-        void setCurrentNote (const juce::MPENote& note) noexcept { currentlyPlayingNote = note; }
+        // Key number the voice sounds (fractional while gliding); -1 when free.
+        virtual float getCurrentNote() const
+        {
+            return isActive() ? (float) currentlyPlayingNote.initialNote : -1.0f;
+        }
+
+        // Set by the synthesiser when it steals the voice; the voice clears it when its
+        // fast fade has ended and it frees its note.
+        bool stolen = false;
+
+    private:
+        friend class Synthesiser;
+        void takeNote (const juce::MPENote& note) noexcept { currentlyPlayingNote = note; }
     };
 
     // Voice allocation on the framework's MPE synthesiser in its legacy plain-MIDI
