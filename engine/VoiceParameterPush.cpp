@@ -286,3 +286,29 @@ void pushVoiceLfoRate (SynthVoiceMPE& v, const VoiceParameterValues& p, double b
     }
     lfo.setRate (f);
 }
+
+namespace
+{
+    template <typename Fn>
+    void forEachVoice (juce::MPESynthesiser& synth, Fn&& fn)
+    {
+        for (int i = 0; i < synth.getNumVoices(); ++i)
+            if (auto* voice = dynamic_cast<SynthVoiceMPE*> (synth.getVoice (i)))
+                fn (*voice);
+    }
+}
+
+void pushVoiceParameters (juce::MPESynthesiser& synth, const VoiceParameterValues& values, const VoiceBlockContext& context) noexcept
+{
+    forEachVoice (synth, [&] (SynthVoiceMPE& v) { pushVoiceParameters (v, values, context); });
+}
+
+void pushVoiceLfoRate (juce::MPESynthesiser& synth, const VoiceParameterValues& values, double beatSeconds) noexcept
+{
+    forEachVoice (synth, [&] (SynthVoiceMPE& v) { pushVoiceLfoRate (v, values, beatSeconds); });
+}
+
+void prepareVoices (juce::MPESynthesiser& synth, const juce::dsp::ProcessSpec& spec)
+{
+    forEachVoice (synth, [&] (SynthVoiceMPE& v) { v.prepare (spec); });
+}
