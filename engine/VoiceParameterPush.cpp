@@ -263,7 +263,6 @@ void pushVoiceParameters (SynthVoiceMPE& v, const VoiceParameterValues& p, const
     v.microtunerOn = p[paramRow ("microtuner")] >= 0.5f;
     v.scaleRoot = context.scaleRoot;
     v.tuningClient = context.tuningClient;
-    MTS_RefreshTuning (context.tuningClient);
 }
 
 void pushVoiceLfoRate (SynthVoiceMPE& v, const VoiceParameterValues& p, double beatSeconds) noexcept
@@ -300,6 +299,8 @@ namespace
 
 void pushVoiceParameters (juce::MPESynthesiser& synth, const VoiceParameterValues& values, const VoiceBlockContext& context) noexcept
 {
+    // The master's state is polled once per block, not once per voice.
+    MTS_RefreshTuning (context.tuningClient);
     forEachVoice (synth, [&] (SynthVoiceMPE& v) { pushVoiceParameters (v, values, context); });
 }
 

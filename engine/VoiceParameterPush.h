@@ -56,8 +56,8 @@ void pushVoiceParameters (SynthVoiceMPE& voice, const VoiceParameterValues& valu
 // The voice LFO's rate, free or tempo-synced; the block calls it after the arpeggiator.
 void pushVoiceLfoRate (SynthVoiceMPE& voice, const VoiceParameterValues& values, double beatSeconds) noexcept;
 
-// The same for every SynthVoiceMPE of a synthesiser; the voice lock is taken only to
-// fetch each voice pointer.
+// The same for every SynthVoiceMPE of a synthesiser, after polling the microtuning
+// master once (MTS_RefreshTuning); the voice lock is taken only to fetch each voice.
 void pushVoiceParameters (juce::MPESynthesiser& synth, const VoiceParameterValues& values, const VoiceBlockContext& context) noexcept;
 void pushVoiceLfoRate (juce::MPESynthesiser& synth, const VoiceParameterValues& values, double beatSeconds) noexcept;
 
