@@ -128,8 +128,8 @@ void SynthVoiceMPE::noteStarted()
     else
         setEnvelopeTimes (attackTime, decayTime, sustainLevel < 0.001f ? 0.0f : sustainLevel, releaseTime);
 
-    // The sustain slew only smooths changes while sounding; a silent envelope starts at
-    // the current level, so a zero sustain ends the first note in idle like any other.
+    // The sustain slew smooths changes while a note sounds; a silent envelope takes the
+    // sustain level at once, so a zero sustain ends a voice's first note in idle too.
     if (ampEnvelope.state == BestADSR::idle)
         ampEnvelope.smoothedSustain = ampEnvelope.sustainLevel;
 
