@@ -34,6 +34,15 @@ namespace qpOscillators
              / (((18361.0f * x2 + 3177720.0f) * x2 + 2.779207e8f) * x2 + 1.151134e10f);
     }
 
+    float warpFold (float h, float e) noexcept
+    {
+        const float folded = sineApproximation (pi * h);
+        if (e <= 1.0f)
+            return (1.0f - e) * h + e * folded;
+
+        return (2.0f - e) * folded + (e - 1.0f) * (2.0f * sineApproximation (pi * h * h) - 1.0f);
+    }
+
     //==============================================================================
     void MagicCircleOscillator::setFrequency (float hz) noexcept
     {
@@ -280,11 +289,7 @@ namespace qpOscillators
         if (e <= 0.0005f)
             return h;
 
-        const float folded = sineApproximation (pi * h);
-        if (e <= 1.0f)
-            return (1.0f - e) * h + e * folded;
-
-        return (2.0f - e) * folded + (e - 1.0f) * (2.0f * sineApproximation (pi * h * h) - 1.0f);
+        return warpFold (h, e);
     }
 
     float Quarn_Pad::processSample() noexcept

@@ -11,6 +11,10 @@ namespace qpOscillators
     // that range are first brought back into it, where the approximation holds.
     float sineApproximation (float x) noexcept;
 
+    // Warp: folds h through a sine, blending from h (e = 0) to sin(pi h) (e = 1) and on to
+    // 2 sin(pi h^2) - 1 (e = 2). Shared with the voice, which warps the other oscillator alike.
+    float warpFold (float h, float e) noexcept;
+
     // Magic-circle sine oscillator: two multiply-adds per sample, renormalised to the
     // unit circle every renormInterval steps so its amplitude cannot drift.
     struct MagicCircleOscillator
