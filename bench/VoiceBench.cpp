@@ -8,12 +8,18 @@
 
 namespace
 {
+    // Takes a note the way the synthesiser hands one over.
+    struct BenchVoice : SynthVoiceMPE
+    {
+        void setCurrentNote (const juce::MPENote& note) noexcept { currentlyPlayingNote = note; }
+    };
+
     void renderOneVoice (benchmark::State& state, float oscChoice, float hq, float filterMode, float noise)
     {
         constexpr double rate = 44100.0;
         constexpr int block = 512;
 
-        SynthVoiceMPE voice;
+        BenchVoice voice;
         voice.prepare ({ rate, (juce::uint32) block, 2 });
         auto values = VoiceParameterValues::defaults();
         values[paramRow ("oscchoice")] = oscChoice;

@@ -7,6 +7,7 @@
 #include "presets/Kelvarine_Platform.h"
 #include "ui/editor/PluginEditor.h"
 #include "engine/MusicalTables.h"
+#include "engine/SampleGuards.h"
 #include "engine/VoiceParameterPush.h"
 
 #include <algorithm>
@@ -491,6 +492,7 @@ void DrovaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     // 6. Every voice gets this block's parameters, sounding or not.
     blockValues.readFrom ([this] (int row) { return getRawValue (row); });
     const VoiceBlockContext context { beatSeconds, scaleRoot.load(), mtsClient };
+    MTS_RefreshTuning (mtsClient);
     for (auto* voice : voices)
         pushVoiceParameters (*voice, blockValues, context);
 
@@ -621,8 +623,8 @@ void DrovaneAudioProcessor::runMasterChainTail (juce::AudioBuffer<float>& buffer
         limiter.processSample (l, r, limiting, makeupGain);
         const float level = outputMeter.processSample (0, std::sqrt ((l * l + r * r) * 0.5f));
         outputLevel.exchange (level);
-        left[i] = clampOutput (l);
-        right[i] = clampOutput (r);
+        left[i] = kelvarine::clampOutputSample (l);
+        right[i] = kelvarine::clampOutputSample (r);
     }
 }
 

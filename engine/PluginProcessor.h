@@ -196,11 +196,5 @@ private:
     juce::RangedAudioParameter* shelfFrequencyParam = nullptr;
     juce::RangedAudioParameter* highPassFrequencyParam = nullptr;
 
-    // The last stage of the chain: nothing beyond +-0.99 and never a NaN or inf.
-    static float clampOutput (float x) noexcept
-    {
-        return x >= -0.99f ? (x <= 0.99f ? x : 0.99f) : (x < -0.99f ? -0.99f : 0.0f);
-    }
-
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DrovaneAudioProcessor)
 };

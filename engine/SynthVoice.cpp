@@ -7,15 +7,6 @@ namespace
 {
     constexpr float twoPi = 6.283185307179586f;
 
-    inline float warpShape (float h, float e) noexcept
-    {
-        using qpOscillators::sineApproximation;
-        constexpr float pi = 3.14159265358979f;
-        if (e <= 1.0f)
-            return (1.0f - e) * h + e * sineApproximation (pi * h);
-        return (2.0f - e) * sineApproximation (pi * h) + (e - 1.0f) * (2.0f * sineApproximation (pi * h * h) - 1.0f);
-    }
-
     // Subtracts the nearest whole number (halves away from zero). The sub oscillator's
     // values stay near +-1, so a truncating cast does it without a library call.
     inline double wrapUnit (double x) noexcept
@@ -128,8 +119,8 @@ void SynthVoiceMPE::noteStarted()
     else
         setEnvelopeTimes (attackTime, decayTime, sustainLevel < 0.001f ? 0.0f : sustainLevel, releaseTime);
 
-    // The sustain slew only smooths changes while sounding; a silent envelope starts at
-    // the current level, so a zero sustain ends the first note in idle like any other.
+    // The sustain slew smooths changes while a note sounds; a silent envelope takes the
+    // sustain level at once, so a zero sustain ends a voice's first note in idle too.
     if (ampEnvelope.state == BestADSR::idle)
         ampEnvelope.smoothedSustain = ampEnvelope.sustainLevel;
 
@@ -609,7 +600,7 @@ void SynthVoiceMPE::renderNextBlock (juce::AudioBuffer<float>& buffer, int start
         if (useRawOscillator)
         {
             const float h = renderRaw (F, m1, m2, env, E);
-            o = warpAmount > 0.001f ? warpShape (h, 2.0f * warpAmount) : h;
+            o = warpAmount > 0.001f ? qpOscillators::warpFold (h, 2.0f * warpAmount) : h;
         }
         else
         {

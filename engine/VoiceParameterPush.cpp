@@ -254,7 +254,6 @@ void pushVoiceParameters (SynthVoiceMPE& v, const VoiceParameterValues& p, const
     v.microtunerOn = p[paramRow ("microtuner")] >= 0.5f;
     v.scaleRoot = context.scaleRoot;
     v.tuningClient = context.tuningClient;
-    MTS_RefreshTuning (context.tuningClient);
 }
 
 void pushVoiceLfoRate (SynthVoiceMPE& v, const VoiceParameterValues& p, double beatSeconds) noexcept
@@ -276,4 +275,32 @@ void pushVoiceLfoRate (SynthVoiceMPE& v, const VoiceParameterValues& p, double b
         f = 0.1f * std::pow (100.0f, p[paramRow ("lforate")] * (halfRate ? 0.5f : 1.0f));
     }
     lfo.setRate (f);
+}
+
+namespace
+{
+    template <typename Fn>
+    void forEachVoice (juce::MPESynthesiser& synth, Fn&& fn)
+    {
+        for (int i = 0; i < synth.getNumVoices(); ++i)
+            if (auto* voice = dynamic_cast<SynthVoiceMPE*> (synth.getVoice (i)))
+                fn (*voice);
+    }
+}
+
+void pushVoiceParameters (juce::MPESynthesiser& synth, const VoiceParameterValues& values, const VoiceBlockContext& context) noexcept
+{
+    // The master's state is polled once per block, not once per voice.
+    MTS_RefreshTuning (context.tuningClient);
+    forEachVoice (synth, [&] (SynthVoiceMPE& v) { pushVoiceParameters (v, values, context); });
+}
+
+void pushVoiceLfoRate (juce::MPESynthesiser& synth, const VoiceParameterValues& values, double beatSeconds) noexcept
+{
+    forEachVoice (synth, [&] (SynthVoiceMPE& v) { pushVoiceLfoRate (v, values, beatSeconds); });
+}
+
+void prepareVoices (juce::MPESynthesiser& synth, const juce::dsp::ProcessSpec& spec)
+{
+    forEachVoice (synth, [&] (SynthVoiceMPE& v) { v.prepare (spec); });
 }

@@ -6,6 +6,9 @@
 #include "engine/FxParams.h"
 #include "engine/MusicalTables.h"
 
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_dsp/juce_dsp.h>
+
 class SynthVoiceMPE;
 struct MTSClient;
 
@@ -53,3 +56,13 @@ void pushVoiceParameters (SynthVoiceMPE& voice, const VoiceParameterValues& valu
 
 // The voice LFO's rate, free or tempo-synced; the block calls it after the arpeggiator.
 void pushVoiceLfoRate (SynthVoiceMPE& voice, const VoiceParameterValues& values, double beatSeconds) noexcept;
+
+// The same for every SynthVoiceMPE of a synthesiser, after polling the microtuning
+// master once (MTS_RefreshTuning); the voice lock is taken only to fetch each voice.
+void pushVoiceParameters (juce::MPESynthesiser& synth, const VoiceParameterValues& values, const VoiceBlockContext& context) noexcept;
+void pushVoiceLfoRate (juce::MPESynthesiser& synth, const VoiceParameterValues& values, double beatSeconds) noexcept;
+
+// Prepares every SynthVoiceMPE of a synthesiser for a device rate (message thread,
+// while no block renders).
+void prepareVoices (juce::MPESynthesiser& synth, const juce::dsp::ProcessSpec& spec);
+

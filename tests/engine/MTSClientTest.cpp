@@ -77,7 +77,11 @@ TEST (MTSClient, FakeServiceTableGivesTheRatios)
     EXPECT_EQ (MTS_RetuningAsRatio (client, 69, -1), 1.0);
     EXPECT_FALSE (MTS_HasMaster (client));
     EXPECT_STREQ (MTS_GetScaleName (client), "");
+
+    // ...and comes back: the block's refresh picks it up.
     fake.setMaster (true);
+    MTS_RefreshTuning (client);
+    EXPECT_NEAR (MTS_RetuningAsRatio (client, 69, -1), 452.0 / 440.0, 1e-12);
 
     MTS_DeregisterClient (client);
     EXPECT_EQ (fake.clientCount(), 0);

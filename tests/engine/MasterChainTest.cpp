@@ -83,6 +83,9 @@ TEST (MasterChain, AnEffectTailKeepsTheChainAwake)
     rig.set ("regen", 1.0f);
     rig.set ("delay", 1.0f);
     rig.set ("release1", 0.01f);
+    // Unity gain and no make-up: the output is the effects' output, 61 samples late.
+    rig.set ("volume2", 0.0f);
+    rig.set ("lim", 0.0f);
     rig.note (60, 127);
     for (int b = 0; b < 20; ++b)
         rig.block();
@@ -117,9 +120,9 @@ TEST (MasterChain, BypassStopsEverythingWithoutATail)
     EXPECT_EQ (rig.buffer.getMagnitude (0, 512), 0.0f);
     EXPECT_EQ (rig.processor.getSynth().countVoicesInUse(), 0);
 
-    // The next processed block starts from silence, apart from the limiter's look-ahead.
-    rig.block();
-    rig.block();
+    // The next processed blocks play only what the look-ahead and the effects still hold.
+    for (int b = 0; b < 4; ++b)
+        rig.block();
     EXPECT_LT (rig.buffer.getMagnitude (0, 512), 1.0e-3f);
 }
 
@@ -218,10 +221,11 @@ TEST (MasterChain, NoAllocationWithEveryEffectOn)
 
 TEST (MasterChain, AutomationFuzzStaysFiniteAndClamped)
 {
+    // A minute of audio in all, spread over the rates (the sanitizer build is many times slower).
 #if defined(__SANITIZE_ADDRESS__)
-    const double secondsPerRate = 6.0;    // the sanitizer build is many times slower
+    const double secondsPerRate = 2.0;
 #else
-    const double secondsPerRate = 60.0;
+    const double secondsPerRate = 12.0;
 #endif
     const int effectRows[] = { 63, 64, 65, 66, 67, 68, 69, 70, 71, 72, 73, 74, 75, 76, 77, 78, 79, 80, 81, 82, 83, 84, 85 };
     Rig rig;

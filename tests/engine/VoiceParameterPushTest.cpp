@@ -168,3 +168,26 @@ TEST (VoiceParameterPush, BlenderDelayFollowsTheTempoOnlyWhenItsRoundedLengthCha
     rig.push();
     EXPECT_NEAR (rig.voice.delaySamples, 13230.0f, 0.01f);
 }
+
+TEST (VoiceParameterPush, ReachesEveryVoiceOfASynthesiser)
+{
+    juce::MPESynthesiser synth;
+    for (int i = 0; i < 40; ++i)
+        synth.addVoice (new SynthVoiceMPE());
+    prepareVoices (synth, { 48000.0, 512, 2 });
+
+    auto values = VoiceParameterValues::defaults();
+    values[paramRow ("gliderate")] = 100.0f;
+    values[paramRow ("lforate")] = 1.0f;
+    pushVoiceParameters (synth, values, {});
+    pushVoiceLfoRate (synth, values, 0.5);
+
+    for (int i = 0; i < synth.getNumVoices(); ++i)
+    {
+        auto* v = dynamic_cast<SynthVoiceMPE*> (synth.getVoice (i));
+        ASSERT_NE (v, nullptr);
+        EXPECT_EQ (v->rate, 48000.0f);
+        EXPECT_EQ (v->noteRamp.length, 4800) << i;
+        EXPECT_NEAR (v->lfo.rateHz, 10.0f, 1e-5f) << i;
+    }
+}

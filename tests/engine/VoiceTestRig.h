@@ -18,6 +18,12 @@ namespace velloro::test
         return note;
     }
 
+    // A voice whose note a test can set, as the synthesiser does before it calls the voice.
+    struct PlayableVoice : SynthVoiceMPE
+    {
+        void setCurrentNote (const juce::MPENote& note) noexcept { currentlyPlayingNote = note; }
+    };
+
     // One voice driven the way the block road drives it: the parameter push before
     // every block, then the render; no processor and no synthesiser.
     struct VoiceRig
@@ -66,7 +72,7 @@ namespace velloro::test
 
         double rate;
         int blockSize;
-        SynthVoiceMPE voice;
+        PlayableVoice voice;
         VoiceParameterValues params = VoiceParameterValues::defaults();
         VoiceBlockContext context;
     };

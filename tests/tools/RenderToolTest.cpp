@@ -156,7 +156,9 @@ TEST_F (RenderToolTest, BadInputGivesOneLineAndExitCodeTwo)
         EXPECT_EQ (result.exitCode, 2) << args.joinIntoString (" ");
         // One line of ours (a debug build of the framework prints its banner first).
         auto lines = juce::StringArray::fromLines (result.output.trim());
-        lines.removeIf ([] (const juce::String& l) { return l.startsWith ("JUCE v"); });
+        for (int i = lines.size(); --i >= 0;)
+            if (lines[i].startsWith ("JUCE v"))
+                lines.remove (i);
         EXPECT_EQ (lines.size(), 1) << result.output;
         EXPECT_TRUE (lines[0].startsWith ("velloro-render: ")) << result.output;
     }
