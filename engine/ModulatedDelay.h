@@ -57,7 +57,13 @@ public:
         return current;
     }
 
-    void clear() noexcept { std::fill (buffer.begin(), buffer.end(), 0.0f); }
+    // Empties the line, including its last two outputs, so nothing of an old
+    // sound reaches the averaged output after a restart.
+    void clear() noexcept
+    {
+        std::fill (buffer.begin(), buffer.end(), 0.0f);
+        current = previous = 0.0f;
+    }
 
     std::vector<float> buffer;
     double delaySamples = 1400.0;

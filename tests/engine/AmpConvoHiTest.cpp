@@ -157,7 +157,9 @@ TEST (AmpConvoHi, PunchDelaysTheConvolvedSignalBy240SamplesAt48k)
             peak = juce::jmax (peak, std::abs (convolvedNow));
             ASSERT_NEAR (convolvedLate, convolvedNow, 1.0e-5f) << "channel " << ch << " sample " << n;
             if (n < impulseAt + 240)
+            {
                 ASSERT_NEAR (0.5f * (b.getSample (ch, n) + c.getSample (ch, n)), 0.0f, 1.0e-6f) << n;
+            }
         }
         EXPECT_GT (peak, 0.01f);
     }

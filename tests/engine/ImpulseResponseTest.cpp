@@ -55,8 +55,12 @@ TEST (ImpulseResponse, LeftChannelShape)
     EXPECT_NE (left[1], 0.0);
     EXPECT_EQ (left[3], 32767.0);
     for (int i = 0; i < frames; ++i)
+    {
         if (i != 3)
+        {
             ASSERT_LT (std::abs (left[(size_t) i]), 32767.0) << i;
+        }
+    }
 
     double total = 0.0;
     for (double s : left)

@@ -237,3 +237,45 @@ TEST (ShineChorus, FastSineIsCloseToTheSine)
     for (double t = 0.0; t < 10.0; t += 0.01)   // the balance only asks for 0 .. pi
         ASSERT_NEAR (Shine_Chorus::fastSine ((float) t), std::sin (t), 0.0015) << t;
 }
+
+// Off: the fade runs out over 20 ms and then the block passes untouched. On again
+// from rest: the lines and reverb were flushed, so silence in gives silence out.
+TEST (ShineChorus, SwitchingOnFromRestStartsFromSilence)
+{
+    auto chorus = makeChorus (44100.0);
+    FxSwitchFade fade;
+    fade.prepare (44100.0, 256);
+    auto p = wetLines (0.5f);
+    p.regen = 0.9f;
+    p.shimmer = 0.5f;
+
+    juce::Random r (5);
+    auto runBlocks = [&] (int count, bool noise)
+    {
+        float peak = 0.0f;
+        for (int b = 0; b < count; ++b)
+        {
+            juce::AudioBuffer<float> block (2, 256);
+            for (int i = 0; i < 256; ++i)
+            {
+                const float x = noise ? r.nextFloat() - 0.5f : 0.0f;
+                block.setSample (0, i, x);
+                block.setSample (1, i, x);
+            }
+            const juce::AudioBuffer<float> input (block);
+            const bool restingOff = fade.isAtRestOff() && p.fxOn <= 0.0f;
+            chorus->process (block, p, fade);
+            for (int c = 0; c < 2 && restingOff; ++c)
+                EXPECT_EQ (0, std::memcmp (block.getReadPointer (c), input.getReadPointer (c), 256 * sizeof (float)));
+            peak = std::max (peak, block.getMagnitude (0, 256));
+        }
+        return peak;
+    };
+
+    EXPECT_GT (runBlocks (100, true), 0.01f);    // lines and reverb full
+    p.fxOn = 0.0f;
+    runBlocks (10, false);                      // 882 samples of fade, then rest
+    EXPECT_TRUE (fade.isAtRestOff());
+    p.fxOn = 1.0f;
+    EXPECT_EQ (runBlocks (20, false), 0.0f);
+}

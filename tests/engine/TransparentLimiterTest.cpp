@@ -56,7 +56,9 @@ TEST (TransparentLimiter, SingleFullScaleSample)
     for (size_t i = 0; i < 200; ++i)
     {
         if (i != 61)
+        {
             ASSERT_EQ (limited[i], 0.0f) << i;
+        }
     }
     EXPECT_NEAR (limited[61], 0.7108f, 0.0005f);
     EXPECT_GT (limited[61], 0.7063f);
@@ -79,7 +81,9 @@ TEST (TransparentLimiter, SingleFullScaleSample)
     for (size_t i = 0; i < 200; ++i)
     {
         if (i != 61)
+        {
             ASSERT_EQ (delayed[i], 0.0f) << i;
+        }
     }
 }
 

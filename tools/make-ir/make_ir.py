@@ -24,14 +24,15 @@ ENERGY_FRAMES = 1693          # 99 % of the energy lies in the first 1693 frames
 FULL_SCALE = 32767
 
 # Cabinet modes: frequency (Hz), decay time constant (s), amplitude, phase.
+# Short decays keep them broad, as in a real box; the noise carries the tail.
 MODES = [
-    (105.0, 0.028, 0.42, 0.3),     # box thump
-    (230.0, 0.019, 0.30, 1.1),
-    (680.0, 0.011, 0.20, 2.0),
-    (1750.0, 0.0075, 0.34, 0.7),   # cone break-up, presence
-    (2650.0, 0.0060, 0.30, 2.6),
-    (3800.0, 0.0040, 0.16, 1.9),
-    (5200.0, 0.0025, 0.07, 0.4),
+    (110.0, 0.0060, 0.20, 0.3),    # box thump
+    (200.0, 0.0040, 0.18, 1.1),
+    (450.0, 0.0025, 0.12, 2.0),
+    (1250.0, 0.0016, 0.16, 0.7),   # cone break-up, presence
+    (2300.0, 0.0012, 0.26, 2.6),
+    (3400.0, 0.0009, 0.22, 1.9),
+    (4700.0, 0.0006, 0.10, 0.4),
 ]
 
 
@@ -49,34 +50,61 @@ class Xorshift32:
         return x / 2147483648.0 - 1.0
 
 
-def shaped_noise(length, seed):
-    """White noise through a 90 Hz high-pass and a two-pole 4.5 kHz low-pass."""
-    rng = Xorshift32(seed)
-    hp_r = 1.0 - 2.0 * math.pi * 90.0 / SAMPLE_RATE
-    lp_a = 1.0 - math.exp(-2.0 * math.pi * 4500.0 / SAMPLE_RATE)
-    prev_in = prev_hp = lp1 = lp2 = 0.0
+def biquad(signal, b0, b1, b2, a1, a2):
+    x1 = x2 = y1 = y2 = 0.0
     out = []
-    for _ in range(length):
-        w = rng.uniform()
-        hp = w - prev_in + hp_r * prev_hp
-        prev_in, prev_hp = w, hp
-        lp1 += lp_a * (hp - lp1)
-        lp2 += lp_a * (lp1 - lp2)
-        out.append(lp2)
+    for x in signal:
+        y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2
+        x2, x1, y2, y1 = x1, x, y1, y
+        out.append(y)
+    return out
+
+
+def rbj(kind, freq, q, gain_db=0.0):
+    w = 2.0 * math.pi * freq / SAMPLE_RATE
+    alpha = math.sin(w) / (2.0 * q)
+    c = math.cos(w)
+    if kind == "highpass":
+        b = [(1 + c) / 2, -(1 + c), (1 + c) / 2]
+        a = [1 + alpha, -2 * c, 1 - alpha]
+    elif kind == "lowpass":
+        b = [(1 - c) / 2, 1 - c, (1 - c) / 2]
+        a = [1 + alpha, -2 * c, 1 - alpha]
+    else:  # peaking
+        A = 10.0 ** (gain_db / 40.0)
+        b = [1 + alpha * A, -2 * c, 1 - alpha * A]
+        a = [1 + alpha / A, -2 * c, 1 - alpha / A]
+    return [b[0] / a[0], b[1] / a[0], b[2] / a[0], a[1] / a[0], a[2] / a[0]]
+
+
+def shaped_noise(length, seed):
+    """White noise with the broad response of a 1x12 cabinet: steep below 80 Hz,
+    the box resonance near 120 Hz, lifts near 1 and 2.5 kHz, a steep fall above 5 kHz."""
+    rng = Xorshift32(seed)
+    out = [rng.uniform() for _ in range(length)]
+    for kind, freq, q, gain in (("highpass", 80.0, 0.9, 0.0), ("highpass", 80.0, 0.6, 0.0),
+                                ("peaking", 120.0, 1.2, 3.0), ("peaking", 1000.0, 0.7, 4.0),
+                                ("peaking", 2500.0, 1.1, 6.0), ("lowpass", 5000.0, 0.8, 0.0),
+                                ("lowpass", 5500.0, 0.6, 0.0)):
+        out = biquad(out, *rbj(kind, freq, q, gain))
     peak = max(abs(v) for v in out) or 1.0
     return [v / peak for v in out]
 
 
 NOISE = shaped_noise(LAST_NONZERO + 1, 0x5EED1234)
 FLOOR = shaped_noise(LAST_NONZERO + 1, 0x0F1002)
+NOISE_DECAY = 0.009   # seconds, before the stretch
 
 
 def render(stretch, body_gain):
-    """Left channel as floats; `stretch` scales every decay time."""
+    """Left channel as floats; `stretch` scales the decay of the noise body."""
     n_total = LAST_NONZERO + 1
     h = [0.0] * n_total
-    # Transient of the speaker cone: rises over frames 1..3, overshoots back.
-    transient = {1: 0.22, 2: 0.64, 3: 1.0, 4: 0.58, 5: 0.05, 6: -0.30, 7: -0.36, 8: -0.18}
+    # Transient of the speaker cone: rises over frames 1..3, then swings back for
+    # longer, so that it carries no DC.
+    transient = {1: 0.17, 2: 0.64, 3: 1.0, 4: 0.58, 5: 0.05, 6: -0.30, 7: -0.42, 8: -0.45, 9: -0.38,
+                 10: -0.27, 11: -0.20, 12: -0.14, 13: -0.09, 14: -0.05, 15: -0.03, 16: -0.06,
+                 17: -0.04, 18: -0.02}
     for n, v in transient.items():
         h[n] = v
     for n in range(1, n_total):
@@ -84,9 +112,11 @@ def render(stretch, body_gain):
         attack = 1.0 - math.exp(-(n - 1) / 2.5)
         body = 0.0
         for freq, tau, amp, phase in MODES:
-            body += amp * math.exp(-t / (tau * stretch)) * math.sin(2.0 * math.pi * freq * t + phase)
-        body += 0.28 * math.exp(-t / (0.006 * stretch)) * NOISE[n]
+            body += amp * math.exp(-t / tau) * math.sin(2.0 * math.pi * freq * t + phase)
+        body += 0.55 * math.exp(-t / (NOISE_DECAY * stretch)) * NOISE[n]
         h[n] += body_gain * attack * body
+    # A closed 1x12 box gives little below its resonance.
+    h = biquad(h, *rbj("highpass", 75.0, 0.7))
     # Noise floor of the room and the preamp, tapered over the last 2000 frames
     # to where the recording was trimmed.
     fade_start = n_total - 2000
