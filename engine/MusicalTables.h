@@ -6,6 +6,9 @@
 // the note length as a fraction of a whole note. Other indices: label " ", length 1.
 double multfactForRate (float index, juce::String& label);
 
+// The same note length without the label: no allocation, for the audio thread.
+double tempoRateFraction (float index) noexcept;
+
 namespace kelvarine
 {
     struct RatioLabel

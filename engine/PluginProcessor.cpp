@@ -4,6 +4,12 @@
 #include "engine/SynthVoice.h"
 #include "presets/Kelvarine_Platform.h"
 #include "ui/editor/PluginEditor.h"
+#include "engine/MusicalTables.h"
+#include "engine/VoiceParameterPush.h"
+
+#include <algorithm>
+
+#include <cmath>
 
 DrovaneAudioProcessor::DrovaneAudioProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
@@ -28,9 +34,17 @@ DrovaneAudioProcessor::DrovaneAudioProcessor()
     // 4. Microtuning client; it exists even when the service is absent.
     mtsClient = MTS_RegisterClient();
 
-    // 5. The voices, owned by the synthesiser from here on.
+    // 5. The voices, owned by the synthesiser from here on. They are never added or
+    // removed later, so the block reaches them through this list without the voice lock.
     for (int i = 0; i < numVoices; ++i)
-        synth.addVoice (new SynthVoiceMPE());
+    {
+        auto* voice = new SynthVoiceMPE();
+        voices[(size_t) i] = voice;
+        synth.addVoice (voice);
+    }
+
+    shelfFrequencyParam = apvts.getParameter (FxParams[69].id);
+    highPassFrequencyParam = apvts.getParameter (FxParams[72].id);
 
     // 6. Only makes the framework's query report stealing; the synthesiser steals by its own rules.
     synth.setVoiceStealingEnabled (true);
@@ -163,10 +177,81 @@ bool DrovaneAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) 
         && layouts.getMainOutputChannelSet() == juce::AudioChannelSet::stereo();
 }
 
-void DrovaneAudioProcessor::prepareToPlay (double sampleRate, int)
+void DrovaneAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
-    currentSampleRate = sampleRate;
+    const int n = juce::jmax (1, samplesPerBlock);
+
+    // 1-3. Keyboard, synthesiser and the rate the value texts read.
+    keyboardState.reset();
     synth.setCurrentPlaybackSampleRate (sampleRate);
+    currentSampleRate = sampleRate;
+
+    // 4. Rates shared by the voice preparation.
+    const float r = sampleRate > 0.0 ? (float) sampleRate : 44100.0f;
+
+    // 5-6. Every voice for the rate and block size, pedal released.
+    for (auto* voice : voices)
+    {
+        voice->prepare ({ sampleRate, (juce::uint32) n, 2 });
+        voice->hold = false;
+    }
+
+    // 7-8. Every voice off at once, the mono stack empty, plain MIDI on all channels.
+    synth.turnOffAllVoices (false);
+    synth.clearNoteStack();
+    synth.enableLegacyMode (2, juce::Range<int> (1, 17));
+
+    // 9. Voice count: the limit applies at once, the mono flags at the first block.
+    const int voiceCount = (int) getRawValue (88);
+    lastVoiceCount = voiceCount;
+    pendingVoiceCount.exchange (voiceCount);
+    synth.setVoiceLimit (voiceCount);
+
+    // 10-13. Effects (the convolution's response is decoded on the framework's loader thread).
+    autogainEq.prepareFilters (sampleRate, n);
+    ampConvo.prepare ({ sampleRate, (juce::uint32) n, 2 });
+    shineChorus.initProcess ((float) sampleRate);
+
+    // 14. Display sources run at the device rate.
+    displayEnv.setSampleRate (r);
+    displayEnv.updateCoefficients();
+    displayLFO.prepare (r);
+
+    // 15. Output meter.
+    outputMeter.prepare ({ sampleRate, (juce::uint32) n, 1 });
+    outputMeter.setLevelCalculationType (juce::dsp::BallisticsFilterLevelCalculationType::peak);
+    outputMeter.setAttackTime (0.0f);
+    outputMeter.setReleaseTime (120.0f);
+    outputMeter.reset();
+
+    // 16. Switched effects start fully off and fade in over 20 ms.
+    ampSwitchFade.prepare (sampleRate, n);
+    chorusSwitchFade.prepare (sampleRate, n);
+
+    // 17. Master gain ramp.
+    masterGain.prepare ({ sampleRate, (juce::uint32) n, 2 });
+    masterGain.setRampDurationSeconds (0.01);
+    masterGain.reset();
+
+    // 18-21. Limiter; its look-ahead is the processor's latency whether it limits or not.
+    limiter.prepare (sampleRate);
+    const int latency = TransparentLimiter<float>::latencyFor (sampleRate);
+    if (latency != getLatencySamples())
+        setLatencySamples (latency);
+    latencyDelay.prepare ({ sampleRate, (juce::uint32) n, 2 });
+    latencyDelay.setDelay ((float) latency);
+    makeupGain = std::pow (10.0f, 0.3f);
+
+    // 22. Sleep detector.
+    fxSleepThreshold = 1e-4f;
+    fxSleepLimit = juce::jmax (1, juce::roundToInt (2.3 * sampleRate));
+    fxSleeping = false;
+    anyVoiceActive = false;
+    fxSleepCounter = 0;
+
+    // 24. DC blocker.
+    for (auto& stage : dcBlocker)
+        stage = { 0.0f, 0.0f, 1.0f - 126.0f / r };
 }
 
 void DrovaneAudioProcessor::releaseResources()
@@ -174,14 +259,355 @@ void DrovaneAudioProcessor::releaseResources()
     keyboardState.reset();
 }
 
-void DrovaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+double DrovaneAudioProcessor::blockTempo() const noexcept
 {
+    double tempo = hostIsPlaying ? (double) publishedHostBpm.load() : (double) bpmInternal.load();
+    if (! (tempo > 0.0 && std::isfinite (tempo)))
+        tempo = 120.0;
+    return juce::jlimit (1.0, 999.0, tempo);
+}
+
+void DrovaneAudioProcessor::readPlayHead()
+{
+    auto* head = getPlayHead();
+    if (head == nullptr)
+    {
+        hostIsPlaying = false;
+        publishedHostPlaying.exchange (false);
+        return;
+    }
+
+    if (const auto position = head->getPosition())
+    {
+        if (const auto bpm = position->getBpm())
+            hostBpm = *bpm;
+        if (const auto time = position->getTimeInSamples())
+            hostTimeInSamples = *time;
+        hostIsPlaying = position->getIsPlaying();
+        publishedHostBpm.exchange ((float) hostBpm);
+    }
+    publishedHostPlaying.exchange (hostIsPlaying);
+}
+
+void DrovaneAudioProcessor::reactToMidi (const juce::MidiBuffer& midi) noexcept
+{
+    for (const auto metadata : midi)
+    {
+        const auto m = metadata.getMessage();
+        if (m.isNoteOn())
+            displayLFO.restart();
+        else if (m.isPitchWheel())
+        {
+            const int wheel = m.getPitchWheelValue();
+            for (auto* voice : voices)
+                voice->setPitchWheel (wheel);
+        }
+        else if (m.isSustainPedalOn())
+        {
+            for (auto* voice : voices)
+                voice->hold = true;
+        }
+        else if (m.isSustainPedalOff())
+        {
+            // Every voice, also those whose keys are still down.
+            for (auto* voice : voices)
+            {
+                voice->hold = false;
+                voice->noteStopped (true);
+            }
+        }
+
+        if (m.isResetAllControllers())
+            for (auto* voice : voices)
+            {
+                voice->hold = false;
+                voice->noteStopped (true);
+                voice->bendRatio = 1.0f;
+            }
+    }
+}
+
+void DrovaneAudioProcessor::runDcBlocker (juce::AudioBuffer<float>& buffer, int n) noexcept
+{
+    if (buffer.getNumChannels() < 2)
+        return;
+    auto* left = buffer.getWritePointer (0);
+    auto* right = buffer.getWritePointer (1);
+    auto& a = dcBlocker[0];
+    auto& b = dcBlocker[1];
+    for (int i = 0; i < n; ++i)
+    {
+        const float x = right[i];
+        const float y1 = x - a.previousInput + a.R * a.previousOutput;
+        a.previousInput = x;
+        a.previousOutput = y1;
+        const float y2 = y1 - b.previousInput + b.R * b.previousOutput;
+        b.previousInput = y1;
+        b.previousOutput = y2;
+        left[i] = right[i] = y2;
+    }
+}
+
+void DrovaneAudioProcessor::runDisplayEnvelope (const juce::MidiBuffer& midi, int n) noexcept
+{
+    displayEnv.attackTime = getRawValue (34);
+    displayEnv.decayTime = getRawValue (35);
+    const float sustain = getRawValue (36);
+    displayEnv.sustainLevel = sustain < 0.001f ? 0.0f : sustain;
+    displayEnv.releaseTime = getRawValue (37);
+    displayEnv.updateCoefficients();
+
+    auto advanceTo = [this, position = 0] (int p) mutable
+    {
+        for (; position < p; ++position)
+            displayEnvLastOutput = displayEnv.tick();
+    };
+
+    auto release = [this]
+    {
+        displayEnv.gate = false;
+        if (! displayEnv.hold && ! displayEnv.isIdle())
+            displayEnv.state = BestADSR::release;
+    };
+
+    for (const auto metadata : midi)
+    {
+        advanceTo (juce::jlimit (0, n, metadata.samplePosition));
+        const auto m = metadata.getMessage();
+        if (m.isNoteOn())
+        {
+            displayEnv.keyOn (127, 60);
+            ++displayEnvNoteCount;
+        }
+        else if (m.isNoteOff())
+        {
+            displayEnvNoteCount = displayEnvNoteCount < 3 ? 0 : displayEnvNoteCount - 2;
+            if (displayEnvNoteCount == 0)
+                release();
+        }
+        else if (m.isAllNotesOff() || m.isAllSoundOff())
+        {
+            displayEnvNoteCount = 0;
+            release();
+        }
+    }
+    advanceTo (n);
+    displayEnvValue.exchange (displayEnvLastOutput);
+}
+
+void DrovaneAudioProcessor::runDisplayLfo (int n, double tempo) noexcept
+{
+    const int waveform = (int) (getRawValue (49) * 4.0f + 0.5f);
+    if (waveform != displayLfoWaveform)
+    {
+        displayLfoWaveform = waveform;
+        displayLFO.restart();
+    }
+    if (! displayLFO.setWaveformCtrl (waveform))
+        return;
+
+    const float rate = getRawValue (50);
+    const bool divided = getRawValue (58) > 0.0f;
+    if (getRawValue (51) > 0.0f)
+    {
+        const double period = tempoRateFraction (std::floor (rate * 9.0f)) * 8.0 * (60.0 / tempo) * (divided ? 2.0 : 1.0);
+        if (period > 0.0)
+            displayLFO.setRate ((float) (1.0 / period));
+    }
+    else
+    {
+        displayLFO.setRate ((float) (0.1 * std::pow (100.0, (double) rate * (divided ? 0.5 : 1.0))));
+    }
+
+    if (displayLFO.rateHz > 0.0f)
+        displayLFO.setSlope (getRawValue (59) * 0.186f + 0.01f);
+
+    const bool smooth = waveform == 1 || waveform == 2;
+    float value = displayLfoValue.load();
+    for (int i = 0; i < n; ++i)
+    {
+        const float t = displayLFO.tick();
+        value = smooth ? t : displayLFO.slew (t);
+    }
+    if (n > 0)
+        displayLfoValue.store (value);
+}
+
+void DrovaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    // 1. Denormals flushed for the whole block.
     juce::ScopedNoDenormals noDenormals;
-    buffer.clear();
+    const int n = buffer.getNumSamples();
+
+    // 2-3.
+    bypassLatched = false;
+    for (int c = 0; c < getTotalNumOutputChannels(); ++c)
+        buffer.clear (c, 0, n);
+
+    // 4. Learnt controllers act before any parameter is read.
+    midiCCManager.processMidi (midi);
+
+    // 5. Tempo.
+    const double tempo = blockTempo();
+    lastBlockTempo = tempo;
+    const double beatSeconds = 60.0 / tempo;
+
+    // 6. Every voice gets this block's parameters, sounding or not.
+    blockValues.readFrom ([this] (int row) { return getRawValue (row); });
+    const VoiceBlockContext context { beatSeconds, scaleRoot.load(), mtsClient };
+    for (auto* voice : voices)
+        pushVoiceParameters (*voice, blockValues, context);
+
+    // 7.
+    synth.setSameNoteRetrigger (getRawValue (39) > 0.0f);
+
+    // 8. On-screen keyboard.
+    keyboardState.processNextMidiBuffer (midi, 0, n, true);
+
+    // 9. The processor's own reactions, at once rather than at the event's position.
+    reactToMidi (midi);
+
+    // 10. Play head (a host tempo change reaches the voices one block later).
+    readPlayHead();
+
+    // 12. Display envelope.
+    runDisplayEnvelope (midi, n);
+
+    // 13. LFO rates (after the arpeggiator, with this block's tempo).
+    for (auto* voice : voices)
+        pushVoiceLfoRate (*voice, blockValues, beatSeconds);
+
+    // 14. A voice count read in the previous block takes effect now.
+    if (const int count = pendingVoiceCount.exchange (0); count >= 1)
+    {
+        synth.applyVoiceCount (count);
+        for (auto* voice : voices)
+            voice->mono = count == 1;
+    }
+    if (const int count = (int) getRawValue (88); count != lastVoiceCount)
+    {
+        lastVoiceCount = count;
+        pendingVoiceCount.exchange (count);
+    }
+
+    // 15. The voices add into the cleared buffer, split at the events.
+    synth.renderBlock (buffer, midi, n);
+
+    // 16. A sounding voice wakes the master effects.
+    anyVoiceActive = std::any_of (voices.begin(), voices.end(), [] (auto* v) { return v->isActive(); });
+    if (anyVoiceActive)
+    {
+        fxSleeping = false;
+        fxSleepCounter = 0;
+    }
+
+    // 17.
+    midi.clear();
+
+    // 18. DC blocker.
+    runDcBlocker (buffer, n);
+
+    // 19. Master effects, unless they sleep.
+    if (! fxSleeping)
+        runMasterEffects (buffer, tempo);
+
+    // 20. Master chain tail.
+    runMasterChainTail (buffer, n);
+
+    // 21. Display LFO.
+    runDisplayLfo (n, tempo);
+}
+
+void DrovaneAudioProcessor::runMasterEffects (juce::AudioBuffer<float>& buffer, double tempo)
+{
+    kelvarine::Autogain_Eq::Parameters eq;
+    eq.eqOn = getRawValue (66);
+    eq.notchHz = getRawValue (67);
+    eq.notchOn = getRawValue (68);
+    eq.shelfHz = getRawValue (69);
+    eq.shelfQ = getRawValue (70);
+    eq.shelfOn = getRawValue (71);
+    eq.highPassHz = getRawValue (72);
+    eq.lowPassHz = getRawValue (73);
+    eq.shelfNormalised = shelfFrequencyParam->convertTo0to1 (eq.shelfHz);
+    eq.highPassNormalised = highPassFrequencyParam->convertTo0to1 (eq.highPassHz);
+    eq.sweepRate = getRawValue (63);
+    eq.sweepNotch = getRawValue (64);
+    eq.sweepShelf = getRawValue (65);
+    autogainEq.process (buffer, eq);
+
+    ampConvo.process (buffer, { getRawValue (74), getRawValue (75), getRawValue (76) }, ampSwitchFade);
+
+    Shine_Chorus::Parameters chorus;
+    chorus.delay = getRawValue (77);
+    chorus.regen = getRawValue (78);
+    chorus.mod = getRawValue (79);
+    chorus.shimmer = getRawValue (80);
+    chorus.mix = getRawValue (81);
+    chorus.fxOn = getRawValue (82);
+    chorus.fxSync = getRawValue (83);
+    chorus.tempo = tempo;
+    shineChorus.process (buffer, chorus, chorusSwitchFade);
+}
+
+void DrovaneAudioProcessor::runMasterChainTail (juce::AudioBuffer<float>& buffer, int n) noexcept
+{
+    if (! fxSleeping && n > 0 && ! anyVoiceActive)
+    {
+        if (buffer.getMagnitude (0, n) >= fxSleepThreshold)
+            fxSleepCounter = 0;
+        else if ((fxSleepCounter += n) >= fxSleepLimit)
+        {
+            fxSleeping = true;
+            autogainEq.resetFilters();
+            ampConvo.reset();
+            shineChorus.Flush();
+        }
+    }
+
+    const float volume = getRawValue (85);
+    masterGain.setGainLinear (volume > -100.0f ? std::pow (10.0f, volume / 20.0f) : 0.0f);
+    juce::dsp::AudioBlock<float> block (buffer);
+    auto sub = block.getSubBlock (0, (size_t) n);
+    masterGain.process (juce::dsp::ProcessContextReplacing<float> (sub));
+
+    if (buffer.getNumChannels() < 2)
+        return;
+    auto* left = buffer.getWritePointer (0);
+    auto* right = buffer.getWritePointer (1);
+    const bool limiting = getRawValue (84) > 0.0f;
+    for (int i = 0; i < n; ++i)
+    {
+        float l = left[i], r = right[i];
+        limiter.processSample (l, r, limiting, makeupGain);
+        const float level = outputMeter.processSample (0, std::sqrt ((l * l + r * r) * 0.5f));
+        outputLevel.exchange (level);
+        left[i] = clampOutput (l);
+        right[i] = clampOutput (r);
+    }
 }
 
 void DrovaneAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
+    if (! bypassLatched)
+    {
+        bypassLatched = true;
+        for (auto* voice : voices)
+            voice->hold = false;
+        synth.turnOffAllVoices (false);
+        keyboardState.reset();
+        displayEnv.gate = false;
+        if (! displayEnv.hold && ! displayEnv.isIdle())
+            displayEnv.state = BestADSR::release;
+    }
+
+    // The look-ahead delay keeps running so that the latency stays put; the output is silent.
+    for (int c = 0; c < juce::jmin (2, buffer.getNumChannels()); ++c)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+        {
+            latencyDelay.pushSample (c, buffer.getSample (c, i));
+            latencyDelay.popSample (c);
+        }
     buffer.clear();
 }
 

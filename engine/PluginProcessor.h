@@ -18,9 +18,12 @@
 #include "engine/Module_arp_retrig.h"
 #include "engine/Shine_Chorus.h"
 #include "engine/TransparentLimiter.h"
+#include "engine/VoiceParameterPush.h"
 #include "engine/ginNot_Synthesiser.h"
 #include "presets/Brain.h"
 #include "presets/Kelvarine_Presets.h"
+
+class SynthVoiceMPE;
 
 class DrovaneAudioProcessor : public juce::AudioProcessor
 {
@@ -72,7 +75,11 @@ public:
     }
 
     double getCurrentSampleRate() const noexcept { return currentSampleRate; }
+    double getLastBlockTempo() const noexcept { return lastBlockTempo; }
     int getNumSynthVoices() const noexcept { return synth.getNumVoices(); }
+    SynthVoiceMPE& getSynthVoice (int index) noexcept { return *voices[(size_t) index]; }
+    const ginNot::Synthesiser& getSynth() const noexcept { return synth; }
+    float getDcBlockerCoefficient() const noexcept { return dcBlocker[0].R; }
     bool isVoiceStealingOn() const noexcept { return synth.isVoiceStealingEnabled(); }
 
     //==============================================================================
@@ -94,9 +101,6 @@ public:
 private:
     juce::String programName;
 
-    // De-click of the master chain when it is switched in or out.
-    float declickFrom[2] {}, declickTo[2] {};
-    int declickRampPosition = 0, declickRampLength = 1;
 
 public:
     juce::MidiKeyboardState keyboardState;
@@ -166,6 +170,32 @@ private:
     bool bypassLatched = false, arpWasOn = false;
     int lastVoiceCount = 2;
     std::atomic<int> pendingVoiceCount { 0 };
+
+    // The 40 voices the synthesiser owns, in its order.
+    std::array<SynthVoiceMPE*, numVoices> voices {};
+    VoiceParameterValues blockValues;
+
+    // Tempo the last block ran at (after the host/internal choice and its limits).
+    double lastBlockTempo = 120.0;
+
+    double blockTempo() const noexcept;
+    void readPlayHead();
+    void reactToMidi (const juce::MidiBuffer& midi) noexcept;
+    void runDisplayEnvelope (const juce::MidiBuffer& midi, int n) noexcept;
+    void runDisplayLfo (int n, double tempo) noexcept;
+    void runDcBlocker (juce::AudioBuffer<float>& buffer, int n) noexcept;
+    void runMasterChainTail (juce::AudioBuffer<float>& buffer, int n) noexcept;
+    void runMasterEffects (juce::AudioBuffer<float>& buffer, double tempo);
+
+    // The equaliser takes two frequencies on their knobs' 0..1 scale.
+    juce::RangedAudioParameter* shelfFrequencyParam = nullptr;
+    juce::RangedAudioParameter* highPassFrequencyParam = nullptr;
+
+    // The last stage of the chain: nothing beyond +-0.99 and never a NaN or inf.
+    static float clampOutput (float x) noexcept
+    {
+        return x >= -0.99f ? (x <= 0.99f ? x : 0.99f) : (x < -0.99f ? -0.99f : 0.0f);
+    }
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DrovaneAudioProcessor)
 };

@@ -1,16 +1,256 @@
 // velloro-render: the project's offline host. It drives the real processor the
-// way a host does.
-//   velloro-render --list-params   one CSV line per parameter, in table order
+// way a host does (prepare, blocks of MIDI and audio, release) and reports what
+// the render cost.
+//
+//   velloro-render --list-params
+//   velloro-render (--midi FILE.mid | --chord N) [--seconds S] [--rate HZ] [--block N]
+//                  [--set ID=VALUE ...] [--preset NAME] [--out FILE.wav]
+#include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "engine/FxParams.h"
 #include "engine/PluginProcessor.h"
 
+#include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <memory>
+#include <optional>
 
 namespace
 {
+    constexpr int chordNotes[] = { 36, 43, 48, 52, 55, 60, 64, 67, 70, 72, 74, 76, 79, 82, 84, 86, 88, 91, 94, 96 };
+
+    struct UsageError
+    {
+        juce::String message;
+    };
+
+    [[noreturn]] void fail (const juce::String& message) { throw UsageError { message }; }
+
+    double cpuSeconds()
+    {
+        timespec ts;
+        clock_gettime (CLOCK_PROCESS_CPUTIME_ID, &ts);
+        return (double) ts.tv_sec + (double) ts.tv_nsec * 1e-9;
+    }
+
+    // A number that must be the whole argument (no trailing text, finite).
+    double parseNumber (const juce::String& text, const juce::String& what)
+    {
+        const auto utf8 = text.trim().toStdString();
+        char* end = nullptr;
+        const double v = std::strtod (utf8.c_str(), &end);
+        if (utf8.empty() || end == nullptr || *end != 0 || ! std::isfinite (v))
+            fail ("bad number for " + what + ": \"" + text + "\"");
+        return v;
+    }
+
+    struct Options
+    {
+        juce::File midiFile;
+        int chord = 0;
+        std::optional<double> seconds;
+        double rate = 44100.0;
+        int block = 512;
+        std::vector<std::pair<juce::String, juce::String>> sets;
+        juce::String preset;
+        juce::File outFile;
+    };
+
+    Options parseOptions (const juce::StringArray& args)
+    {
+        Options o;
+        for (int i = 0; i < args.size(); ++i)
+        {
+            const auto& a = args[i];
+            auto value = [&]() -> juce::String
+            {
+                if (i + 1 >= args.size())
+                    fail ("missing value after " + a);
+                return args[++i];
+            };
+
+            if (a == "--midi")
+                o.midiFile = juce::File::getCurrentWorkingDirectory().getChildFile (value());
+            else if (a == "--chord")
+            {
+                const double n = parseNumber (value(), "--chord");
+                if (n != std::floor (n) || n < 1 || n > 40)
+                    fail ("--chord takes a whole number from 1 to 40");
+                o.chord = (int) n;
+            }
+            else if (a == "--seconds")
+            {
+                o.seconds = parseNumber (value(), "--seconds");
+                if (*o.seconds <= 0.0 || *o.seconds > 24.0 * 3600.0)
+                    fail ("--seconds must be above 0 and at most a day");
+            }
+            else if (a == "--rate")
+            {
+                o.rate = parseNumber (value(), "--rate");
+                if (o.rate < 8000.0 || o.rate > 384000.0)
+                    fail ("--rate must be between 8000 and 384000");
+            }
+            else if (a == "--block")
+            {
+                const double n = parseNumber (value(), "--block");
+                if (n != std::floor (n) || n < 1 || n > 65536)
+                    fail ("--block takes a whole number from 1 to 65536");
+                o.block = (int) n;
+            }
+            else if (a == "--set")
+            {
+                const auto v = value();
+                if (! v.containsChar ('='))
+                    fail ("--set takes ID=VALUE, got \"" + v + "\"");
+                o.sets.push_back ({ v.upToFirstOccurrenceOf ("=", false, false), v.fromFirstOccurrenceOf ("=", false, false) });
+            }
+            else if (a == "--preset")
+                o.preset = value();
+            else if (a == "--out")
+                o.outFile = juce::File::getCurrentWorkingDirectory().getChildFile (value());
+            else
+                fail ("unknown option " + a);
+        }
+
+        if (o.midiFile == juce::File() && o.chord == 0)
+            fail ("give --midi FILE.mid or --chord N");
+        if (o.midiFile != juce::File() && o.chord != 0)
+            fail ("give either --midi or --chord, not both");
+        return o;
+    }
+
+    // All tracks merged into one sequence with time stamps in seconds (tempo map honoured).
+    juce::MidiMessageSequence readMidiFile (const juce::File& file)
+    {
+        if (! file.existsAsFile())
+            fail ("no such file: " + file.getFullPathName());
+        juce::FileInputStream in (file);
+        if (! in.openedOk())
+            fail ("cannot read " + file.getFullPathName());
+        juce::MidiFile midi;
+        if (! midi.readFrom (in, true) || midi.getNumTracks() == 0 || midi.getTimeFormat() == 0)
+            fail ("not a Standard MIDI File: " + file.getFullPathName());
+        midi.convertTimestampTicksToSeconds();
+        juce::MidiMessageSequence merged;
+        for (int t = 0; t < midi.getNumTracks(); ++t)
+            merged.addSequence (*midi.getTrack (t), 0.0);
+        merged.sort();
+        return merged;
+    }
+
+    // The benchmark pattern: a chord on at every whole second, off 0.8 s later.
+    juce::MidiMessageSequence chordPattern (int voices, double seconds)
+    {
+        juce::MidiMessageSequence seq;
+        for (int s = 0; s < (int) std::ceil (seconds); ++s)
+            for (int v = 0; v < voices; ++v)
+            {
+                const int note = chordNotes[v % 20];
+                seq.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), (double) s);
+                seq.addEvent (juce::MidiMessage::noteOff (1, note), (double) s + 0.8);
+            }
+        seq.sort();
+        return seq;
+    }
+
+    void applySettings (DrovaneAudioProcessor& processor, const Options& o)
+    {
+        if (o.preset.isNotEmpty() && ! processor.presetManager.loadPresetByName (o.preset))
+            fail ("no preset named \"" + o.preset + "\"");
+
+        for (const auto& [id, text] : o.sets)
+        {
+            auto* param = processor.apvts.getParameter (id);
+            if (param == nullptr)
+                fail ("unknown parameter ID \"" + id + "\"");
+            const double v = parseNumber (text, id);
+            const auto& range = param->getNormalisableRange();
+            if ((float) v < range.start || (float) v > range.end)
+                fail ("value " + text + " out of range for " + id + " (" + juce::String (range.start) + " .. " + juce::String (range.end) + ")");
+            param->setValueNotifyingHost (param->convertTo0to1 ((float) v));
+        }
+    }
+
+    int render (const Options& o)
+    {
+        const auto sequence = o.chord > 0 ? chordPattern (o.chord, o.seconds.value_or (10.0)) : readMidiFile (o.midiFile);
+        const double seconds = o.seconds.value_or (o.chord > 0 ? 10.0 : sequence.getEndTime() + 2.0);
+        const auto total = (juce::int64) std::llround (seconds * o.rate);
+
+        auto processor = std::make_unique<DrovaneAudioProcessor>();
+        applySettings (*processor, o);
+
+        std::unique_ptr<juce::AudioFormatWriter> writer;
+        if (o.outFile != juce::File())
+        {
+            o.outFile.deleteFile();
+            auto stream = std::make_unique<juce::FileOutputStream> (o.outFile);
+            if (! stream->openedOk())
+                fail ("cannot write " + o.outFile.getFullPathName());
+            juce::WavAudioFormat wav;
+            writer.reset (wav.createWriterFor (stream.get(), o.rate, 2, 32, {}, 0));
+            if (writer == nullptr)
+                fail ("cannot write " + o.outFile.getFullPathName());
+            stream.release();
+        }
+
+        processor->setPlayConfigDetails (0, 2, o.rate, o.block);
+        processor->prepareToPlay (o.rate, o.block);
+
+        juce::AudioBuffer<float> buffer (2, o.block);
+        juce::MidiBuffer midi;
+        double cpu = 0.0, worstShare = 0.0;
+        float peak = 0.0f;
+        juce::int64 nonFinite = 0;
+        int nextEvent = 0;
+
+        for (juce::int64 pos = 0; pos < total; pos += o.block)
+        {
+            const int n = (int) std::min<juce::int64> (o.block, total - pos);
+            midi.clear();
+            while (nextEvent < sequence.getNumEvents())
+            {
+                const auto& m = sequence.getEventPointer (nextEvent)->message;
+                const auto at = (juce::int64) std::llround (m.getTimeStamp() * o.rate);
+                if (at >= pos + n)
+                    break;
+                if (! m.isMetaEvent())
+                    midi.addEvent (m, (int) juce::jlimit<juce::int64> (0, n - 1, at - pos));
+                ++nextEvent;
+            }
+
+            buffer.setSize (2, n, false, false, true);
+            buffer.clear();
+            const double t0 = cpuSeconds();
+            processor->processBlock (buffer, midi);
+            const double used = cpuSeconds() - t0;
+            cpu += used;
+            worstShare = std::max (worstShare, used / ((double) n / o.rate));
+
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < n; ++i)
+                {
+                    const float s = buffer.getSample (c, i);
+                    if (! std::isfinite (s))
+                        ++nonFinite;
+                    else
+                        peak = std::max (peak, std::abs (s));
+                }
+            if (writer != nullptr)
+                writer->writeFromAudioSampleBuffer (buffer, 0, n);
+        }
+
+        processor->releaseResources();
+        writer.reset();
+
+        const double audioSeconds = (double) total / o.rate;
+        std::printf ("audio_seconds=%.3f cpu_seconds=%.6f cpu_per_audio_second=%.6f worst_block_share=%.6f peak=%.6f nonfinite=%lld\n",
+                     audioSeconds, cpu, cpu / audioSeconds, worstShare, (double) peak, (long long) nonFinite);
+        return 0;
+    }
+
     int listParams()
     {
         auto processor = std::make_unique<DrovaneAudioProcessor>();
@@ -32,11 +272,6 @@ namespace
         }
         return 0;
     }
-
-    void usage()
-    {
-        std::fprintf (stderr, "usage: velloro-render --list-params\n");
-    }
 }
 
 int main (int argc, char** argv)
@@ -44,9 +279,15 @@ int main (int argc, char** argv)
     juce::ScopedJuceInitialiser_GUI juceInit;
     const juce::StringArray args (argv + 1, argc - 1);
 
-    if (args.contains ("--list-params"))
-        return listParams();
-
-    usage();
-    return 2;
+    try
+    {
+        if (args.contains ("--list-params"))
+            return listParams();
+        return render (parseOptions (args));
+    }
+    catch (const UsageError& e)
+    {
+        std::fprintf (stderr, "velloro-render: %s\n", e.message.toRawUTF8());
+        return 2;
+    }
 }

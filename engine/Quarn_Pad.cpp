@@ -1,0 +1,315 @@
+#include "engine/Quarn_Pad.h"
+
+#include "engine/MusicalTables.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qpOscillators
+{
+    namespace
+    {
+        constexpr float pi = 3.14159265358979f;
+        constexpr float halfPi = 1.57079632679490f;
+        constexpr double twoPi = 6.283185307179586;
+
+        // Just-intonation ratios below unison for -12..-1 semitones; the "three semitones"
+        // entry is unison in both directions.
+        constexpr float lowerRatios[13] = { 0.5f, 0.53333336f, 0.5555556f, 0.6f, 0.625f, 0.6666667f,
+                                            0.7111111f, 0.75f, 0.8f, 1.0f, 0.8888889f, 0.9375f, 1.0f };
+
+        float cosineApproximation (float x) noexcept { return sineApproximation (halfPi - x); }
+    }
+
+    float sineApproximation (float x) noexcept
+    {
+        // Warped signals reach a few times pi; one period off covers them cheaply.
+        if (x > pi)
+            x = x < 3.0f * pi ? x - 2.0f * pi : std::remainder (x, 2.0f * pi);
+        else if (x < -pi)
+            x = x > -3.0f * pi ? x + 2.0f * pi : std::remainder (x, 2.0f * pi);
+
+        const float x2 = x * x;
+        return -x * (((479249.0f * x2 - 52785432.0f) * x2 + 1.6406359e9f) * x2 - 1.151134e10f)
+             / (((18361.0f * x2 + 3177720.0f) * x2 + 2.779207e8f) * x2 + 1.151134e10f);
+    }
+
+    //==============================================================================
+    void MagicCircleOscillator::setFrequency (float hz) noexcept
+    {
+        const double limited = std::min (0.25 * rate, (double) hz);
+        k = (float) (limited * radiansPerSample);
+
+        // Faster rotation loses amplitude accuracy sooner, so it is renormalised more often.
+        // Clamped before the conversion so no input can make it undefined.
+        const double interval = 8192.0 / (limited / 1000.0 + 1.0);
+        renormInterval = (int32_t) (interval > 512.0 ? (interval < 16384.0 ? interval : 16384.0) : 512.0);
+    }
+
+    float MagicCircleOscillator::step() noexcept
+    {
+        if (resetRequest < 0.0f)
+        {
+            x = 1.0f;
+            y = 0.0f;
+            counter = 0;
+            resetRequest = 0.0f;
+            return 0.0f;
+        }
+
+        x -= k * y;
+        y += k * x;
+
+        // A fixed k keeps |y| below 2.2 between renormalisations; a k that jumps every
+        // sample can pump the amplitude without limit, so an early renormalisation caps it.
+        if (++counter >= renormInterval || std::abs (y) > maximumAmplitude)
+        {
+            const float r = std::sqrt (x * x + y * y);
+            if (r > 1.0e-4f)
+            {
+                x /= r;
+                y /= r;
+            }
+            else
+            {
+                x = 1.0f;
+                y = 0.0f;
+            }
+            counter = 0;
+        }
+
+        resetRequest = 0.0f;
+        return y;
+    }
+
+    //==============================================================================
+    Quarn_Pad::Quarn_Pad() noexcept
+    {
+        updateRates();
+    }
+
+    void Quarn_Pad::prepare (double deviceSampleRate) noexcept
+    {
+        baseRate = (float) std::max (deviceSampleRate, 16000.0);
+        updateRates();
+    }
+
+    void Quarn_Pad::setHqOn (bool shouldBeOn) noexcept
+    {
+        hqOn = shouldBeOn;
+        updateRates();
+    }
+
+    void Quarn_Pad::updateRates() noexcept
+    {
+        const double oscillatorRate = std::max ((double) baseRate * (hqOn ? 4.0 : 1.0), 16000.0);
+
+        for (auto* osc : { &modulator, &carrier })
+        {
+            osc->rate = oscillatorRate;
+            osc->radiansPerSample = twoPi / oscillatorRate;
+        }
+        counterRate = (float) oscillatorRate;
+
+        const double cutoff = std::clamp (hqOn ? 19000.0 / oscillatorRate : 14000.0 / (double) baseRate, 1.0e-6, 0.5);
+        filterFeedback1 = filterFeedback2 = (float) std::exp (-twoPi * cutoff);
+        filterInputGain1 = filterInputGain2 = 1.0f - filterFeedback1;
+
+        widthSmoothingFeedback = (float) std::exp (-twoPi * std::clamp (20.0 / (double) baseRate, 1.0e-6, 0.5));
+        widthSmoothingIn = 1.0f - widthSmoothingFeedback;
+    }
+
+    void Quarn_Pad::reset() noexcept
+    {
+        lastOutput = 0.0f;
+        pulseCounter = 0.5f;
+        sweepPosition = 0.0f;
+
+        for (auto* osc : { &modulator, &carrier })
+        {
+            osc->x = 1.0f;
+            osc->y = 0.0f;
+            osc->counter = 0;
+            osc->resetRequest = 1.0f;
+        }
+    }
+
+    //==============================================================================
+    void Quarn_Pad::updateModes() noexcept
+    {
+        switch (mode)
+        {
+            case 0:
+                if (pitch != cachedOffPitch)
+                {
+                    cachedOffPitch = pitch;
+                    cachedOffModulator = 10.0f * std::pow (1600.0f, pitch);
+                }
+                modulatorValue = cachedOffModulator;
+                gateThreshold = 1.0f - 0.95f * width;
+                break;
+
+            case 1:
+            {
+                // Semitones -12..+12, halves to even; out-of-range (or NaN) pitch reads the ends.
+                const float semis = pitch * 24.0f - 12.0f;
+                const int n = (int) std::lrint (semis > -12.0f ? (semis < 12.0f ? semis : 12.0f) : -12.0f);
+                modulatorValue = n >= 0 ? 1.0f / lowerRatios[12 - n] : lowerRatios[n + 12];
+                gateThreshold = 1.5f * width - 1.0f;
+                break;
+            }
+
+            case 2:
+            {
+                const float row = pitch * 11.0f;
+                modulatorValue = (row >= 0.0f && row < 12.0f) ? (float) kelvarine::RatiosLbl[(int) row].ratio : 1.0f;
+                gateThreshold = (1.0f - width) * 0.91f + 0.09f;
+                break;
+            }
+
+            default:
+                break;
+        }
+    }
+
+    void Quarn_Pad::setHz (float hz) noexcept
+    {
+        float ratio;
+        if (sweepPosition <= 1.0f)
+        {
+            sweepPosition += sweepStep;
+            sweepLevel = sweepPosition;
+            const float p = sweepPosition;
+            sweepRatio = semitoneTable.ratioFor ((1.0f - p) * startSemitones + p * sustainSemitones);
+            ratio = sweepRatio;
+        }
+        else
+        {
+            sweepLevel = 1.0f;
+            sweepRatio = ratio = sustainRatio;
+        }
+
+        baseFrequency = ratio * hz;
+        const float f = baseFrequency;
+        const float b = beatingHz;
+        float pulseHz = 1.0f;
+
+        switch (mode)
+        {
+            case 0:
+                pulseHz = modulatorValue + b;
+                modulator.setFrequency (trackModulator ? (modulatorValue + b) * f : modulatorValue + b);
+                break;
+            case 1:
+                modulator.setFrequency (b + modulatorValue * f);
+                pulseHz = modulatorValue * f;
+                break;
+            case 2:
+                pulseHz = modulatorValue * f + b;
+                modulator.setFrequency (pulseHz);
+                break;
+            default:
+                break;
+        }
+
+        carrier.setFrequency (f);
+
+        // A pulse at 0 Hz or below would make the period infinite or negative, and one
+        // above the counter rate a period under one sample; either way the pulse sticks.
+        // Limited to 0.1 Hz .. half the counter rate, the period is 2 samples or more.
+        const float highestPulseHz = 0.5f * counterRate;
+        const float limitedPulseHz = pulseHz > minimumPulseHz ? (pulseHz < highestPulseHz ? pulseHz : highestPulseHz)
+                                                              : minimumPulseHz;
+        pulsePeriod = counterRate / limitedPulseHz;
+    }
+
+    float Quarn_Pad::tickoscs() noexcept
+    {
+        float c = carrier.step();
+        float g;
+
+        if (mode == 1)
+        {
+            const float m = modulator.step();
+            if (m >= gateThreshold)
+            {
+                g = 1.0f;
+            }
+            else
+            {
+                g = -1.0f;
+                c = holdFactor * lastOutput;
+            }
+        }
+        else
+        {
+            if (pulseCounter >= pulsePeriod)
+                pulseCounter -= pulsePeriod;
+            const float count = pulseCounter;
+            pulseCounter += 1.0f;
+
+            if (widthShape != cachedWidthShape)
+            {
+                cachedWidthShape = widthShape;
+                pulseLevel = sineApproximation (widthShape * halfPi);
+                modulatorLevel = cosineApproximation (widthShape * halfPi);
+            }
+
+            const float pulse = count < pulsePeriod * gateThreshold * 0.5f ? pulseLevel : -pulseLevel;
+            const float m = modulator.step();
+            g = pulse + modulatorLevel * m;
+            if (g <= 0.0f)
+                c = holdFactor * lastOutput;
+        }
+
+        if (std::abs (c) <= 1.0e-8f)
+            c = 0.0f;
+        lastOutput = c;
+
+        // Equal-power cross-fade from the gated carrier to the gate signal.
+        const float d = pulseMix > 0.0f ? (pulseMix < 1.0f ? pulseMix : 1.0f) : 0.0f;
+        if (d != cachedMix)
+        {
+            cachedMix = d;
+            carrierLevel = cosineApproximation (d * halfPi);
+            gateLevel = sineApproximation (d * halfPi);
+        }
+        const float h = carrierLevel * c + gateLevel * g;
+
+        const float e = warp;
+        if (e <= 0.0005f)
+            return h;
+
+        const float folded = sineApproximation (pi * h);
+        if (e <= 1.0f)
+            return (1.0f - e) * h + e * folded;
+
+        return (2.0f - e) * folded + (e - 1.0f) * (2.0f * sineApproximation (pi * h * h) - 1.0f);
+    }
+
+    float Quarn_Pad::processSample() noexcept
+    {
+        if (! hqOn)
+        {
+            const float v = tickoscs();
+            filterState1 = v * filterInputGain1 + filterState1 * filterFeedback1;
+            filterState2 = filterState1 * filterInputGain2 + filterState2 * filterFeedback2;
+        }
+        else
+        {
+            // Four ticks at four times the rate; the filters take the running mean so far.
+            float sum = 0.0f;
+            for (int i = 0; i < 4; ++i)
+            {
+                sum += tickoscs();
+                filterState1 = (sum * 0.25f) * filterInputGain1 + filterState1 * filterFeedback1;
+                filterState2 = filterState1 * filterInputGain2 + filterState2 * filterFeedback2;
+            }
+        }
+
+        if (mode == 0)
+            return std::clamp (filterState2, -1.0f, 1.0f);
+
+        return filterState2;
+    }
+}

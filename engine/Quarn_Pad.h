@@ -1,0 +1,114 @@
+#pragma once
+
+#include "engine/SemitoneTable.h"
+
+#include <cstdint>
+#include <limits>
+
+namespace qpOscillators
+{
+    // Sine of x for x in -pi..pi by a fixed rational approximation; arguments outside
+    // that range are first brought back into it, where the approximation holds.
+    float sineApproximation (float x) noexcept;
+
+    // Magic-circle sine oscillator: two multiply-adds per sample, renormalised to the
+    // unit circle every renormInterval steps so its amplitude cannot drift.
+    struct MagicCircleOscillator
+    {
+        float x = 1.0f, y = 0.0f;
+        float resetRequest = 0.0f;  // below 0: restart at x = 1, y = 0 on the next step
+        float k = 0.0f;             // rotation coefficient
+        int32_t counter = 0;
+        int32_t renormInterval = 8192;
+        double radiansPerSample = 6.283185307179586 / 48000.0;
+        double rate = 48000.0;
+
+        static constexpr float maximumAmplitude = 3.0f;
+
+        // Sets the frequency, limited to a quarter of the rate, and the renormalisation interval.
+        void setFrequency (float hz) noexcept;
+        float step() noexcept;
+    };
+
+    // The pad oscillator: a carrier sine gated by a modulator (or by a pulse train),
+    // cross-faded with the gate signal itself and folded through a sine (warp).
+    // The voice writes the public control fields, then calls updateModes, setHz and
+    // processSample once per output sample.
+    class Quarn_Pad
+    {
+    public:
+        Quarn_Pad() noexcept;
+
+        // Device rate: sets baseRate and everything derived from it for the current HQ state.
+        void prepare (double deviceSampleRate) noexcept;
+        // Switches four-times oversampling and recomputes the rates and filters.
+        void setHqOn (bool shouldBeOn) noexcept;
+        // Start of a new note: oscillators, gate hold, pulse and pitch envelope restart.
+        void reset() noexcept;
+
+        // Derives modulatorValue and gateThreshold from mode, pitch and width.
+        void updateModes() noexcept;
+        // Advances the pitch envelope by one sample and tunes both oscillators to hz.
+        void setHz (float hz) noexcept;
+        // One sample at the oscillator rate, before the output filters.
+        float tickoscs() noexcept;
+        // One sample at the device rate: one tick (four with HQ) through the output filters.
+        float processSample() noexcept;
+
+        MagicCircleOscillator modulator, carrier;
+        kelvarine::SemitoneTable semitoneTable;
+
+        float pulseMix = 0.0f;
+        float holdFactor = 0.9995f;
+        float warp = 0.0f;            // 0..2
+        float baseFrequency = 1.0f;   // carrier frequency after the pitch envelope, Hz
+
+        float pulseCounter = 0.0f;
+        float pulsePeriod = 400.0f;   // samples
+        float modulatorValue = 2000.0f; // ratio (ST, xP) or Hz (off)
+        float counterRate = 48000.0f;
+
+        float lastOutput = 0.0f;
+
+        // Pitch envelope, from startSemitones to sustainSemitones.
+        float startSemitones = 0.0f, sustainSemitones = 0.0f;
+        float sweepStep = 1.0f / 128.0f;
+        float sustainRatio = 1.0f;
+        float sweepPosition = 0.0f;   // above 1 when finished
+        float sweepLevel = 0.0f;
+        float sweepRatio = 1.0f;
+
+        bool trackModulator = false;
+        float gateThreshold = 1.0f;
+        int32_t mode = 0;             // 0 off, 1 ST, 2 xP
+        float beatingHz = 1.0f;
+        bool hqOn = false;
+        float baseRate = 48000.0f;
+        float width = 1.0f;
+        float pitch = 1.0f;
+        float widthShape = 1.0f;
+
+        // Output filters: two cascaded one-pole low-passes.
+        float filterInputGain1 = 1.0f, filterFeedback1 = 0.0f, filterState1 = 0.0f;
+        float filterInputGain2 = 1.0f, filterFeedback2 = 0.0f, filterState2 = 0.0f;
+
+        // Key tilt settings, copied in with the voice's own; the pad's sound does not use them.
+        float kbhz2 = 200.0f, kbgain = 0.9f, kbEndingSp = 0.25f;
+
+        // Width smoothing, run by the voice.
+        float widthSmoothingIn = 1.0f, widthSmoothingFeedback = 0.0f, smoothedWidth = 0.0f;
+
+        // Lowest pulse frequency: keeps pulsePeriod finite, positive and countable in float.
+        static constexpr float minimumPulseHz = 0.1f;
+
+    private:
+        void updateRates() noexcept;
+
+        // Values that only change with their inputs, kept between samples.
+        // NaN keys never match, so the first use computes.
+        static constexpr float noKey = std::numeric_limits<float>::quiet_NaN();
+        float cachedOffPitch = noKey, cachedOffModulator = 0.0f;
+        float cachedWidthShape = noKey, pulseLevel = 0.0f, modulatorLevel = 0.0f;
+        float cachedMix = noKey, carrierLevel = 0.0f, gateLevel = 0.0f;
+    };
+}

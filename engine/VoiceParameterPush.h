@@ -1,0 +1,55 @@
+#pragma once
+
+#include <array>
+#include <string_view>
+
+#include "engine/FxParams.h"
+#include "engine/MusicalTables.h"
+
+class SynthVoiceMPE;
+struct MTSClient;
+
+// Row of a parameter ID, resolved at compile time.
+consteval int paramRow (std::string_view id)
+{
+    for (int r = 0; r < kNumParams; ++r)
+        if (std::string_view (FxParams[r].id) == id)
+            return r;
+    throw "unknown parameter id";
+}
+
+// The parameter values of one block, read once from the value atomics and then
+// pushed into every voice.
+struct VoiceParameterValues
+{
+    std::array<float, kNumParams> raw {};
+
+    float operator[] (int row) const noexcept { return raw[(size_t) row]; }
+    float& operator[] (int row) noexcept { return raw[(size_t) row]; }
+
+    // Fills the values from any `float (int row)` reader, such as the processor's getRawValue.
+    template <typename Reader>
+    void readFrom (Reader&& rawValueOfRow)
+    {
+        for (int row = 0; row < kNumParams; ++row)
+            raw[(size_t) row] = rawValueOfRow (row);
+    }
+
+    // Every row at its effective default.
+    static VoiceParameterValues defaults() noexcept;
+};
+
+// What the block hands the voices besides the parameter values.
+struct VoiceBlockContext
+{
+    double beatSeconds = 0.5;          // 60 / tempo of the block
+    int scaleRoot = 0;                 // the microtuner's root
+    MTSClient* tuningClient = nullptr;
+};
+
+// Writes every parameter-derived member into one voice, sounding or not. Called
+// for all voices once per block before the block's notes are handled.
+void pushVoiceParameters (SynthVoiceMPE& voice, const VoiceParameterValues& values, const VoiceBlockContext& context) noexcept;
+
+// The voice LFO's rate, free or tempo-synced; the block calls it after the arpeggiator.
+void pushVoiceLfoRate (SynthVoiceMPE& voice, const VoiceParameterValues& values, double beatSeconds) noexcept;

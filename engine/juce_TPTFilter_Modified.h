@@ -1,0 +1,181 @@
+#pragma once
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace kelvarine
+{
+    // Trapezoidal state-variable filter after the framework's StateVariableTPTFilter,
+    // with its states clamped (no run-away at high resonance), a 40 Hz one-pole smoother
+    // on the cutoff and the cutoff kept within 20 Hz .. rate / 2 - 10 Hz. The voice
+    // updates the coefficients every sample through updateCutoff().
+    template <typename SampleType>
+    class StateVariableTPTFilter
+    {
+    public:
+        enum Type : int { lowpass = 0, bandpass = 1, highpass = 2, allpass = 3 };
+
+        StateVariableTPTFilter() noexcept
+        {
+            piOverRate = (SampleType) (juce::MathConstants<double>::pi / (double) sampleRate);
+            g = std::tan (cutoffFrequency * piOverRate);
+            R2 = (SampleType) 1 / resonance;
+            updateH();
+        }
+
+        void prepare (const juce::dsp::ProcessSpec& spec)
+        {
+            sampleRate = (SampleType) spec.sampleRate;
+            s1.assign (spec.numChannels, SampleType (0));
+            s2.assign (spec.numChannels, SampleType (0));
+            piOverRate = (SampleType) (juce::MathConstants<double>::pi / (double) sampleRate);
+            g = std::tan (cutoffFrequency * piOverRate);
+            R2 = (SampleType) 1 / resonance;
+            updateH();
+            cutoffLimit = (SampleType) 0.5 * sampleRate - (SampleType) 10;
+            smoothingCoefficient = (SampleType) 1 - std::exp ((SampleType) -251.327423 / sampleRate);
+        }
+
+        void reset() noexcept
+        {
+            std::fill (s1.begin(), s1.end(), SampleType (0));
+            std::fill (s2.begin(), s2.end(), SampleType (0));
+        }
+
+        // Flushes states too small to matter, so an idle voice holds no denormals.
+        void snapToZero() noexcept
+        {
+            for (auto* states : { &s1, &s2 })
+                for (auto& s : *states)
+                    if (s >= (SampleType) -1.0e-8 && s <= (SampleType) 1.0e-8)
+                        s = SampleType (0);
+        }
+
+        void setType (Type newType) noexcept { filterType = newType; }
+
+        // Sets the resonance and the damping term; `h` follows at the next updateCutoff().
+        void setResonance (SampleType newResonance, SampleType newR2) noexcept
+        {
+            resonance = newResonance;
+            R2 = newR2;
+        }
+
+        // One step of the cutoff smoother towards `target` Hz, then the coefficients.
+        void updateCutoff (SampleType target) noexcept
+        {
+            // Kept finite so the smoother can never be left at infinity or NaN; no real
+            // cutoff comes near these bounds.
+            constexpr auto bound = (SampleType) 1.0e30;
+            if (std::isnan (target))
+                target = smoothedCutoff;
+            else
+                target = std::clamp (target, -bound, bound);
+
+            smoothedCutoff += (target - smoothedCutoff) * smoothingCoefficient;
+            const auto fc = smoothedCutoff < (SampleType) 20 ? (SampleType) 20
+                          : (cutoffLimit < smoothedCutoff ? cutoffLimit : smoothedCutoff);
+
+            // g always equals tan (cutoffFrequency * piOverRate): the tangent is only
+            // recomputed when the cutoff moved.
+            if (fc != cutoffFrequency)
+            {
+                cutoffFrequency = fc;
+                g = std::tan (fc * piOverRate);
+            }
+            updateH();
+        }
+
+        // One sample of channel 0.
+        SampleType processSample (SampleType x) noexcept { return processSample (0, x); }
+
+        SampleType processSample (int channel, SampleType x) noexcept
+        {
+            auto& ls1 = s1[(size_t) channel];
+            auto& ls2 = s2[(size_t) channel];
+
+            ls1 = std::min (stateLimit, ls1);
+            if (ls1 < -stateLimit)
+                ls1 = -stateLimit;
+            ls2 = std::min (stateLimit, ls2);
+            if (ls2 < -stateLimit)
+                ls2 = -stateLimit;
+
+            const auto hp = (x - (R2 + g) * ls1 - ls2) * h;
+            const auto bp = g * hp + ls1;
+            ls1 = bp + g * hp;
+            const auto lp = g * bp + ls2;
+            ls2 = lp + g * bp;
+
+            switch (filterType)
+            {
+                case bandpass: return bp;
+                case highpass: return hp;
+                case allpass:  return x - (SampleType) 2 * R2 * bp;
+                case lowpass:
+                default:       return lp;
+            }
+        }
+
+        //==============================================================================
+        SampleType g {};
+        SampleType h {};
+        SampleType R2 {};
+        std::vector<SampleType> s1 { SampleType (0) }, s2 { SampleType (0) };
+        SampleType sampleRate = (SampleType) 44100;
+        int filterType = lowpass;
+        SampleType cutoffFrequency = (SampleType) 1000;
+        SampleType resonance = (SampleType) 0.707106769;
+        SampleType piOverRate {};
+        SampleType cutoffLimit = (SampleType) 22040;
+        SampleType stateLimit = (SampleType) 4.6;
+        SampleType smoothedCutoff = SampleType (0);   // never reset: a new note starts where the last ended
+        SampleType smoothingCoefficient = SampleType (0);
+
+    private:
+        void updateH() noexcept
+        {
+            h = (SampleType) (1.0 / (1.0 + (double) (R2 * g) + (double) (g * g)));
+        }
+    };
+
+    // Ramp that multiplies its value by a constant factor each step, so a ratio
+    // glides evenly in semitones; lands exactly on its target.
+    class MultiplicativeRamp
+    {
+    public:
+        // Length in samples; below 1 a new target is taken at once.
+        void setLength (int numSamples) noexcept { length = numSamples; }
+
+        void setTarget (float newTarget) noexcept;
+
+        void jumpToTarget() noexcept
+        {
+            current = target;
+            countdown = 0;
+        }
+
+        float advance() noexcept
+        {
+            if (countdown > 0)
+            {
+                if (--countdown == 0)
+                    current = target;
+                else
+                    current *= stepFactor;
+            }
+            return current;
+        }
+
+        float getCurrentValue() const noexcept { return current; }
+        float getTargetValue() const noexcept { return target; }
+        bool isRunning() const noexcept { return countdown > 0; }
+
+        float current = 1.0f, target = 1.0f;
+        int countdown = 0;
+        float stepFactor = 1.0f;
+        int length = 0;
+    };
+}
