@@ -97,18 +97,32 @@ TEST (FactoryPresets, RenderAudibleCleanAudio)
     const juce::File tool (VELLORO_BINARY_DIR "/velloro-render");
     ASSERT_TRUE (tool.existsAsFile());
 
+    // All renders run at once; each writes its own file.
+    struct Render
+    {
+        juce::String name;
+        juce::File wav;
+        std::unique_ptr<juce::ChildProcess> process;
+    };
+    std::vector<Render> renders;
     for (const auto& file : factoryFiles())
     {
-        const auto name = juce::XmlDocument::parse (file)->getChildByName ("PROGRAM")->getStringAttribute ("NAME");
-        SCOPED_TRACE (name.toStdString());
-        const auto wavFile = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("preset.wav");
+        Render r;
+        r.name = juce::XmlDocument::parse (file)->getChildByName ("PROGRAM")->getStringAttribute ("NAME");
+        r.wav = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (file.getFileNameWithoutExtension() + ".wav");
+        r.process = std::make_unique<juce::ChildProcess>();
+        ASSERT_TRUE (r.process->start (juce::StringArray { tool.getFullPathName(), "--preset", r.name, "--chord", "4",
+                                                           "--seconds", "4", "--out", r.wav.getFullPathName() }));
+        renders.push_back (std::move (r));
+    }
 
-        juce::ChildProcess child;
-        ASSERT_TRUE (child.start (juce::StringArray { tool.getFullPathName(), "--preset", name, "--chord", "4",
-                                                      "--seconds", "4", "--out", wavFile.getFullPathName() }));
-        const auto output = child.readAllProcessOutput();
-        child.waitForProcessToFinish (120000);
-        ASSERT_EQ (child.getExitCode(), 0u) << output;
+    for (auto& r : renders)
+    {
+        SCOPED_TRACE (r.name.toStdString());
+        const auto output = r.process->readAllProcessOutput();
+        r.process->waitForProcessToFinish (300000);
+        ASSERT_EQ (r.process->getExitCode(), 0u) << output;
+        const auto& wavFile = r.wav;
 
         juce::WavAudioFormat wav;
         std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (new juce::FileInputStream (wavFile), true));
