@@ -3,6 +3,7 @@
 #include "presets/Kelvarine_Platform.h"
 #include "presets/ProgramMetadata.h"
 
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <map>
@@ -42,8 +43,20 @@ namespace kelvarine
         {
             if (! p.hasAttribute ("v"))
                 return 0.5f;
-            const auto v = (float) p.getStringAttribute ("v").getDoubleValue();
-            return std::isfinite (v) ? juce::jlimit (0.0f, 1.0f, v) : 0.5f;
+
+            // Parsed here rather than by the framework, whose reader overflows on
+            // long exponents; the C locale's rules, whatever the process locale.
+            const auto text = p.getStringAttribute ("v").trim().toStdString();
+            const auto* first = text.data();
+            const auto* last = first + text.size();
+            if (first != last && *first == '+')
+                ++first;
+            double value = 0.0;
+            const auto result = std::from_chars (first, last, value);
+            if (result.ec == std::errc::invalid_argument)
+                return 0.0f;   // no number at all reads as 0, as the framework reads it
+            const auto v = (float) value;
+            return result.ec == std::errc() && std::isfinite (v) ? juce::jlimit (0.0f, 1.0f, v) : 0.5f;
         }
 
         const juce::XmlElement* firstChildIgnoringCase (const juce::XmlElement& xml, const char* tag)

@@ -3,6 +3,7 @@
 #include "presets/PresetFixtures.h"
 #include "presets/Brain.h"
 
+#include <fstream>
 #include <random>
 #include <sys/resource.h>
 
@@ -97,7 +98,12 @@ TEST_F (PresetFolders, DamagedDatabasesLoadSafely)
     for (int n = 0; n < 10000; ++n)
     {
         const auto bytes = mutate (valid, rng);
-        ASSERT_TRUE (brain.dataFile.replaceWithData (bytes.data(), bytes.size()));
+        {
+            // A plain write: the library's own writer syncs to disk, which is slow ten thousand times.
+            std::ofstream out (brain.dataFile.getFullPathName().toStdString(), std::ios::binary | std::ios::trunc);
+            out.write (bytes.data(), (std::streamsize) bytes.size());
+            ASSERT_TRUE (out.good());
+        }
         brain.database.entries.clear();
         brain.load();
 

@@ -1,5 +1,8 @@
 // The shipped factory presets: complete, valid, unique, and the start-up sound.
 #include "presets/PresetFixtures.h"
+#include "support/TestHelpers.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
 
 namespace
 {
@@ -85,4 +88,63 @@ TEST (FactoryPresets, ProcessorStartsWithVelloroSpace)
     EXPECT_EQ (processor.apvts.getRawParameterValue ("fxon")->load(), 1.0f);
     EXPECT_GT (processor.apvts.getRawParameterValue ("shimmer")->load(), 0.0f);
     EXPECT_FALSE (processor.presetManager.program->modified);
+}
+
+// Each factory preset through the offline host: a four-note chord for four seconds
+// must sound, stay finite, stay below the output clamp and carry no DC.
+TEST (FactoryPresets, RenderAudibleCleanAudio)
+{
+    const juce::File tool (VELLORO_BINARY_DIR "/velloro-render");
+    ASSERT_TRUE (tool.existsAsFile());
+
+    // All renders run at once; each writes its own file.
+    struct Render
+    {
+        juce::String name;
+        juce::File wav;
+        std::unique_ptr<juce::ChildProcess> process;
+    };
+    std::vector<Render> renders;
+    for (const auto& file : factoryFiles())
+    {
+        Render r;
+        r.name = juce::XmlDocument::parse (file)->getChildByName ("PROGRAM")->getStringAttribute ("NAME");
+        r.wav = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (file.getFileNameWithoutExtension() + ".wav");
+        r.process = std::make_unique<juce::ChildProcess>();
+        ASSERT_TRUE (r.process->start (juce::StringArray { tool.getFullPathName(), "--preset", r.name, "--chord", "4",
+                                                           "--seconds", "4", "--out", r.wav.getFullPathName() }));
+        renders.push_back (std::move (r));
+    }
+
+    for (auto& r : renders)
+    {
+        SCOPED_TRACE (r.name.toStdString());
+        const auto output = r.process->readAllProcessOutput();
+        r.process->waitForProcessToFinish (300000);
+        ASSERT_EQ (r.process->getExitCode(), 0u) << output;
+        const auto& wavFile = r.wav;
+
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (new juce::FileInputStream (wavFile), true));
+        ASSERT_NE (reader, nullptr);
+        juce::AudioBuffer<float> audio ((int) reader->numChannels, (int) reader->lengthInSamples);
+        reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
+        ASSERT_GT (audio.getNumSamples(), 0);
+
+        EXPECT_TRUE (velloro::test::allFiniteAndBounded (audio, 0.99f));
+        for (int c = 0; c < audio.getNumChannels(); ++c)
+        {
+            const auto* x = audio.getReadPointer (c);
+            double sum = 0.0, squares = 0.0;
+            for (int i = 0; i < audio.getNumSamples(); ++i)
+            {
+                sum += x[i];
+                squares += (double) x[i] * x[i];
+            }
+            const auto n = (double) audio.getNumSamples();
+            EXPECT_GT (std::sqrt (squares / n), 0.02) << "channel " << c;   // -34 dBFS at least
+            EXPECT_LT (std::abs (sum / n), 0.005) << "channel " << c;
+        }
+        wavFile.deleteFile();
+    }
 }

@@ -11,8 +11,6 @@ namespace pfn = kelvarine::PresetFileName;
 
 namespace
 {
-    juce::String utf8 (const char* s) { return juce::String::fromUTF8 (s); }
-
     bool isReserved (const std::string& s)
     {
         for (const char* r : { "CON", "PRN", "AUX", "NUL" })
@@ -239,7 +237,9 @@ TEST_F (UniqueFileTest, SuffixedLongNamesStillFitTheFileSystem)
         EXPECT_TRUE (f.getFileName().endsWith (".xml"));
         ASSERT_TRUE (kelvarine::PresetText::writeXmlFile (juce::XmlElement ("X"), f)) << f.getFileName();
         if (n > 1)
+        {
             EXPECT_TRUE (f.getFileNameWithoutExtension().endsWith ("_" + juce::String (n)));
+        }
     }
     // A cut that ends in a blank or dot loses it before the suffix.
     const auto dotted = juce::String::repeatedString ("d", 248) + " .x";

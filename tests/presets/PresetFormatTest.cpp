@@ -147,8 +147,12 @@ TEST_F (PresetFolders, WrittenFileHasTheFrameworkTextFormat)
     EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<Velloro_Synth>\r\n"));
     // Every line ends in CR LF.
     for (int i = 0; i < text.length(); ++i)
+    {
         if (text[i] == '\n')
+        {
             ASSERT_TRUE (i > 0 && text[i - 1] == '\r') << "bare LF at " << i;
+        }
+    }
     // The PROGRAM element's attributes wrap once the line passes 60 columns.
     EXPECT_TRUE (text.contains ("  <PROGRAM NAME=\"A rather long preset name for wrapping\" TYPE=\"Somebody Else\"\r\n"
                                 "           AUTHOR=\"Atmospheres\"/>\r\n"));

@@ -313,3 +313,32 @@ TEST_F (PresetFolders, NewUserFolderGetsItsMarker)
     auto second = makeManager();
     EXPECT_FALSE (userDir.getChildFile (".user-presets").exists());   // an existing folder gets none
 }
+
+TEST_F (PresetFolders, ReapplyingTheSelectionAnnouncesItAgain)
+{
+    struct IndexListener : juce::ValueTree::Listener
+    {
+        void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& id) override
+        {
+            if (id == kelvarine::PropertyID::indexId)
+                ++calls;
+        }
+        int calls = 0;
+    } listener;
+
+    write (userDir.getChildFile ("1.xml"), presetXml ("A"));
+    write (userDir.getChildFile ("2.xml"), presetXml ("B"));
+    auto manager = makeManager();
+    manager->loadAllPresets();
+    manager->reapplySelection();   // nothing selected: silent
+    manager->selection.addListener (&listener);
+    EXPECT_EQ (listener.calls, 0);
+
+    manager->selectPreset (1);
+    EXPECT_EQ (listener.calls, 1);
+    manager->selectPreset (1);     // same value: the tree stays quiet
+    EXPECT_EQ (listener.calls, 1);
+    manager->reapplySelection();   // announced even though unchanged
+    EXPECT_EQ (listener.calls, 2);
+    manager->selection.removeListener (&listener);
+}
