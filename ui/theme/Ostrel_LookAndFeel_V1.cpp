@@ -327,12 +327,12 @@ namespace kelvarine
         }
         else
         {
-            auto outline = button.findColour (juce::ComboBox::outlineColourId);
+            auto edge = button.findColour (juce::ComboBox::outlineColourId);
             if (! down)
-                outline = outline.brighter (0.9f);
+                edge = edge.brighter (0.9f);
             if (highlighted)
-                outline = outline.brighter (0.5f);
-            g.setColour (outline);
+                edge = edge.brighter (0.5f);
+            g.setColour (edge);
             g.drawRoundedRectangle (0.0f, 0.0f, fw, fh, 1.4f, 0.25f);
         }
 
@@ -860,5 +860,284 @@ namespace kelvarine
     void OstrelLookAndFeel_V1::drawTextEditorOutline (juce::Graphics& g, int width, int height, juce::TextEditor& editor)
     {
         v4().drawTextEditorOutline (g, width, height, editor);
+    }
+}
+
+//==============================================================================
+// Alert windows, bubbles, tooltips and call-out boxes
+namespace kelvarine
+{
+    juce::AlertWindow* OstrelLookAndFeel_V1::createAlertWindow (const juce::String& title, const juce::String& message,
+                                                                const juce::String& button1, const juce::String& button2,
+                                                                const juce::String& button3,
+                                                                juce::MessageBoxIconType iconType, int numButtons,
+                                                                juce::Component* associatedComponent)
+    {
+        return v4().createAlertWindow (title, message, button1, button2, button3, iconType, numButtons, associatedComponent);
+    }
+
+    void OstrelLookAndFeel_V1::drawAlertBox (juce::Graphics& g, juce::AlertWindow& alert,
+                                             const juce::Rectangle<int>& textArea, juce::TextLayout& textLayout)
+    {
+        AlertBoxParts parts;
+        parts.bounds = alert.getLocalBounds();
+        parts.background = alert.findColour (juce::AlertWindow::backgroundColourId);
+        parts.outline = alert.findColour (juce::AlertWindow::outlineColourId);
+        parts.text = alert.findColour (juce::AlertWindow::textColourId);
+        parts.iconType = alert.getAlertType();
+        parts.crowded = alert.containsAnyExtraComponents() || alert.getNumButtons() > 2;
+        drawAlertBoxParts (g, parts, textArea, textLayout);
+    }
+
+    void OstrelLookAndFeel_V1::drawAlertBoxParts (juce::Graphics& g, const AlertBoxParts& alert,
+                                                  const juce::Rectangle<int>& textArea, juce::TextLayout& textLayout)
+    {
+        constexpr float cornerSize = 4.0f;
+
+        g.setColour (alert.outline);
+        g.drawRoundedRectangle (alert.bounds.toFloat(), cornerSize, 2.0f);
+
+        const auto bounds = alert.bounds.reduced (1);
+        g.reduceClipRegion (bounds);
+
+        // The scheme's widget background is translucent; an alert must not let
+        // whatever lies behind it show through.
+        g.setColour (alert.background.withAlpha ((juce::uint8) 0xff));
+        g.fillRoundedRectangle (bounds.toFloat(), cornerSize);
+
+        int iconSpaceUsed = 0;
+        constexpr int iconWidth = 80;
+        int iconSize = juce::jmin (iconWidth + 50, bounds.getHeight() + 20);
+        if (alert.crowded)
+            iconSize = juce::jmin (iconSize, textArea.getHeight() + 50);
+
+        const juce::Rectangle<int> iconRect (iconSize / -10, iconSize / -10, iconSize, iconSize);
+
+        if (alert.iconType != juce::MessageBoxIconType::NoIcon)
+        {
+            juce::Path icon;
+            char character;
+            juce::uint32 colour;
+
+            if (alert.iconType == juce::MessageBoxIconType::WarningIcon)
+            {
+                character = '!';
+                icon.addTriangle ((float) iconRect.getX() + (float) iconRect.getWidth() * 0.5f, (float) iconRect.getY(),
+                                  (float) iconRect.getRight(), (float) iconRect.getBottom(),
+                                  (float) iconRect.getX(), (float) iconRect.getBottom());
+                icon = icon.createPathWithRoundedCorners (5.0f);
+                colour = 0x66ff2a00;
+            }
+            else
+            {
+                colour = juce::Colour (0xff00b0b9).withAlpha (0.4f).getARGB();
+                character = alert.iconType == juce::MessageBoxIconType::InfoIcon ? 'i' : '?';
+                icon.addEllipse (iconRect.toFloat());
+            }
+
+            juce::GlyphArrangement glyphs;
+            glyphs.addFittedText (juce::Font (juce::FontOptions ((float) iconRect.getHeight() * 0.9f, juce::Font::bold)),
+                                  juce::String::charToString ((juce::juce_wchar) (juce::uint8) character),
+                                  (float) iconRect.getX(), (float) iconRect.getY(),
+                                  (float) iconRect.getWidth(), (float) iconRect.getHeight(),
+                                  juce::Justification::centred, false);
+            glyphs.createPath (icon);
+            icon.setUsingNonZeroWinding (false);
+            g.setColour (juce::Colour (colour));
+            g.fillPath (icon);
+            iconSpaceUsed = iconWidth;
+        }
+
+        g.setColour (alert.text);
+        const juce::Rectangle<int> alertBounds (bounds.getX() + iconSpaceUsed, 30, bounds.getWidth(),
+                                                bounds.getHeight() - getAlertWindowButtonHeight() - 20);
+        textLayout.draw (g, alertBounds.toFloat());
+    }
+
+    int OstrelLookAndFeel_V1::getAlertWindowButtonHeight() { return 40; }
+
+    juce::Font OstrelLookAndFeel_V1::getAlertWindowTitleFont() { return juce::Font (juce::FontOptions (18.0f, juce::Font::bold)); }
+    juce::Font OstrelLookAndFeel_V1::getAlertWindowMessageFont() { return juce::Font (juce::FontOptions (16.0f)); }
+    juce::Font OstrelLookAndFeel_V1::getAlertWindowFont() { return juce::Font (juce::FontOptions (14.0f)); }
+
+    void OstrelLookAndFeel_V1::drawBubble (juce::Graphics& g, juce::BubbleComponent&, const juce::Point<float>& tip,
+                                           const juce::Rectangle<float>& body)
+    {
+        // Fixed colours: the bubble reads the same on any panel behind it.
+        juce::Path p;
+        p.addBubble (body.reduced (0.5f), body.getUnion ({ tip.x, tip.y, 1.0f, 1.0f }), tip, 5.0f,
+                     juce::jmin (15.0f, body.getWidth() * 0.2f, body.getHeight() * 0.2f));
+        g.setColour (juce::Colour (0xbb111111));
+        g.fillPath (p);
+        g.setColour (juce::Colour (0xaaffffff));
+        g.strokePath (p, juce::PathStrokeType (1.0f));
+    }
+
+    juce::String OstrelLookAndFeel_V1::tooltipHintText()
+    {
+       #if JUCE_MAC
+        return "Cmd+Shift+click: copy & translate";
+       #else
+        return "Ctrl+Shift+click: copy & translate";   // the command modifier is Ctrl here
+       #endif
+    }
+
+    void OstrelLookAndFeel_V1::makeTL (juce::TextLayout& layout, const juce::String& text)
+    {
+        juce::AttributedString s;
+        s.setJustification (juce::Justification::topLeft);
+        s.setWordWrap (juce::AttributedString::byWord);
+        s.append (text, juce::Font (withDefaultMetrics (juce::FontOptions (tooltipFontHeight, juce::Font::bold))),
+                  findColour (juce::TooltipWindow::textColourId));
+        layout.createLayoutWithBalancedLineLengths (s, 0.6f * (float) tooltipMaxWidth);
+    }
+
+    juce::Rectangle<int> OstrelLookAndFeel_V1::getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos,
+                                                                juce::Rectangle<int> parentArea)
+    {
+        juce::TextLayout layout;
+        makeTL (layout, tipText);
+
+        const float f = tooltipFontHeight;
+        const int hintWidth = (int) std::ceil (juce::Font (juce::FontOptions (10.0f)).getStringWidthFloat (tooltipHintText()));
+        const int w = juce::jmax ((int) (layout.getWidth() + f), hintWidth + 8);
+        const int h = (int) (layout.getHeight() + f);
+
+        const float x = screenPos.x > parentArea.getX() + parentArea.getWidth() / 2 ? (float) screenPos.x - ((float) w + f)
+                                                                                    : (float) screenPos.x + 2.0f * f;
+        const float y = screenPos.y > parentArea.getY() + parentArea.getHeight() / 2 ? (float) (screenPos.y - h - 12)
+                                                                                     : (float) screenPos.y + 0.5f * f;
+
+        return juce::Rectangle<int> ((int) x, (int) y, w, h).constrainedWithin (parentArea);
+    }
+
+    void OstrelLookAndFeel_V1::drawTooltip (juce::Graphics& g, const juce::String& text, int width, int height)
+    {
+        // Translucent scheme colours are mixed with the window background, so the
+        // tooltip is opaque over whatever it covers.
+        auto bg = findColour (juce::TooltipWindow::backgroundColourId);
+        if (bg.getAlpha() < 0xff)
+        {
+            const auto win = findColour (juce::ResizableWindow::backgroundColourId);
+            const int a = bg.getAlpha();
+            const auto mix = [a] (int t, int w) { return (juce::uint8) (t + (((w - t) * (255 - a)) >> 8)); };
+            bg = juce::Colour (mix (bg.getRed(), win.getRed()), mix (bg.getGreen(), win.getGreen()),
+                               mix (bg.getBlue(), win.getBlue()), (juce::uint8) 0xff);
+        }
+        bg = bg.withAlpha ((juce::uint8) 0xff);
+        g.setColour (bg);
+        g.fillRect (0, 0, width, height);
+
+        juce::TextLayout layout;
+        makeTL (layout, text);
+        layout.draw (g, { 4.0f, 4.0f, (float) juce::jmax (width - 8, 0), juce::jmax (0.9f * (float) height - 8.0f, 0.0f) });
+
+        const auto hint = bg.contrasting (0.6f);
+        if (width > 0)
+        {
+            g.setColour (hint.withAlpha ((juce::uint8) 0x4c));
+            g.fillRect (0, height - 10, width, 1);
+        }
+        g.setColour (hint);
+        g.setFont (juce::Font (juce::FontOptions (10.0f)));
+        g.drawText (tooltipHintText(), 4, height - 10, juce::jmax (width - 4, 0), 10, juce::Justification::bottomLeft, false);
+    }
+
+    void OstrelLookAndFeel_V1::drawCallOutBoxBackground (juce::CallOutBox& box, juce::Graphics& g, const juce::Path& path,
+                                                         juce::Image& cachedImage)
+    {
+        v4().drawCallOutBoxBackground (box, g, path, cachedImage);
+    }
+
+    //==============================================================================
+    // Scroll bars, file browser, concertina, toolbar, property panel, level meter
+    void OstrelLookAndFeel_V1::drawScrollbar (juce::Graphics& g, juce::ScrollBar& bar, int x, int y, int width, int height,
+                                              bool vertical, int thumbStart, int thumbSize, bool over, bool down)
+    {
+        v4().drawScrollbar (g, bar, x, y, width, height, vertical, thumbStart, thumbSize, over, down);
+    }
+
+    int OstrelLookAndFeel_V1::getDefaultScrollbarWidth() { return v4().getDefaultScrollbarWidth(); }
+
+    void OstrelLookAndFeel_V1::drawFileBrowserRow (juce::Graphics& g, int width, int height, const juce::File& file,
+                                                   const juce::String& filename, juce::Image* icon,
+                                                   const juce::String& fileSize, const juce::String& fileTime,
+                                                   bool isDirectory, bool selected, int index,
+                                                   juce::DirectoryContentsDisplayComponent& dcc)
+    {
+        v4().drawFileBrowserRow (g, width, height, file, filename, icon, fileSize, fileTime, isDirectory, selected, index, dcc);
+    }
+
+    juce::Button* OstrelLookAndFeel_V1::createFileBrowserGoUpButton() { return v4().createFileBrowserGoUpButton(); }
+
+    void OstrelLookAndFeel_V1::layoutFileBrowserComponent (juce::FileBrowserComponent& browser,
+                                                           juce::DirectoryContentsDisplayComponent* list,
+                                                           juce::FilePreviewComponent* preview, juce::ComboBox* pathBox,
+                                                           juce::TextEditor* filenameBox, juce::Button* goUp)
+    {
+        v4().layoutFileBrowserComponent (browser, list, preview, pathBox, filenameBox, goUp);
+    }
+
+    void OstrelLookAndFeel_V1::drawConcertinaPanelHeader (juce::Graphics& g, const juce::Rectangle<int>& area, bool over,
+                                                          bool down, juce::ConcertinaPanel& concertina, juce::Component& panel)
+    {
+        v4().drawConcertinaPanelHeader (g, area, over, down, concertina, panel);
+    }
+
+    void OstrelLookAndFeel_V1::drawStretchableLayoutResizerBar (juce::Graphics& g, int w, int h, bool vertical, bool over,
+                                                                bool dragging)
+    {
+        v4().drawStretchableLayoutResizerBar (g, w, h, vertical, over, dragging);
+    }
+
+    void OstrelLookAndFeel_V1::paintToolbarBackground (juce::Graphics& g, int width, int height, juce::Toolbar& toolbar)
+    {
+        v4().paintToolbarBackground (g, width, height, toolbar);
+    }
+
+    void OstrelLookAndFeel_V1::paintToolbarButtonLabel (juce::Graphics& g, int x, int y, int width, int height,
+                                                        const juce::String& text, juce::ToolbarItemComponent& item)
+    {
+        v4().paintToolbarButtonLabel (g, x, y, width, height, text, item);
+    }
+
+    void OstrelLookAndFeel_V1::drawPropertyPanelSectionHeader (juce::Graphics& g, const juce::String& name, bool isOpen,
+                                                               int width, int height)
+    {
+        const float buttonSize = (float) height * 0.75f;
+        const float buttonIndent = ((float) height - buttonSize) * 0.5f;
+        drawTreeviewPlusMinusBox (g, { buttonIndent, buttonIndent, buttonSize, buttonSize },
+                                  findColour (juce::ResizableWindow::backgroundColourId), isOpen, false);
+
+        const int textX = (int) (buttonIndent * 2.0f + buttonSize + 2.0f);
+        g.setColour (findColour (juce::PropertyComponent::labelTextColourId));
+        g.setFont (juce::Font (juce::FontOptions ((float) height * 0.7f, juce::Font::bold)));
+        g.drawText (name, textX, 0, width - textX - 4, height, juce::Justification::centredLeft, true);
+    }
+
+    void OstrelLookAndFeel_V1::drawPropertyComponentBackground (juce::Graphics& g, int width, int height,
+                                                                juce::PropertyComponent& component)
+    {
+        v4().drawPropertyComponentBackground (g, width, height, component);
+    }
+
+    void OstrelLookAndFeel_V1::drawPropertyComponentLabel (juce::Graphics& g, int width, int height,
+                                                           juce::PropertyComponent& component)
+    {
+        v4().drawPropertyComponentLabel (g, width, height, component);
+    }
+
+    juce::Rectangle<int> OstrelLookAndFeel_V1::getPropertyComponentContentPosition (juce::PropertyComponent& component)
+    {
+        return v4().getPropertyComponentContentPosition (component);
+    }
+
+    void OstrelLookAndFeel_V1::drawLevelMeter (juce::Graphics& g, int width, int height, float level)
+    {
+        // The framework's meter reads these two from its own look-and-feel.
+        auto& look = v4();
+        for (int id : { (int) juce::ResizableWindow::backgroundColourId, (int) juce::Slider::thumbColourId })
+            look.setColour (id, findColour (id));
+        look.drawLevelMeter (g, width, height, level);
     }
 }

@@ -99,6 +99,71 @@ namespace kelvarine
         void drawTextEditorOutline (juce::Graphics&, int width, int height, juce::TextEditor&) override;
 
         //==============================================================================
+        // Alert windows, bubbles, tooltips and call-out boxes
+        juce::AlertWindow* createAlertWindow (const juce::String& title, const juce::String& message,
+                                              const juce::String& button1, const juce::String& button2,
+                                              const juce::String& button3, juce::MessageBoxIconType iconType,
+                                              int numButtons, juce::Component* associatedComponent) override;
+        void drawAlertBox (juce::Graphics&, juce::AlertWindow&, const juce::Rectangle<int>& textArea,
+                           juce::TextLayout&) override;
+        int getAlertWindowButtonHeight() override;
+        juce::Font getAlertWindowTitleFont() override;
+        juce::Font getAlertWindowMessageFont() override;
+        juce::Font getAlertWindowFont() override;
+        void drawBubble (juce::Graphics&, juce::BubbleComponent&, const juce::Point<float>& tip,
+                         const juce::Rectangle<float>& body) override;
+        juce::Rectangle<int> getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos,
+                                               juce::Rectangle<int> parentArea) override;
+        void drawTooltip (juce::Graphics&, const juce::String& text, int width, int height) override;
+        void drawCallOutBoxBackground (juce::CallOutBox&, juce::Graphics&, const juce::Path&, juce::Image&) override;
+
+        // What the alert box drawing needs of its window.
+        struct AlertBoxParts
+        {
+            juce::Rectangle<int> bounds;
+            juce::Colour background, outline, text;
+            juce::MessageBoxIconType iconType = juce::MessageBoxIconType::NoIcon;
+            bool crowded = false;   // extra components or more than two buttons
+        };
+        void drawAlertBoxParts (juce::Graphics&, const AlertBoxParts&, const juce::Rectangle<int>& textArea,
+                                juce::TextLayout&);
+
+        // Lays tooltip text out in balanced lines at most 0.6 x tooltipMaxWidth wide.
+        void makeTL (juce::TextLayout&, const juce::String& text);
+
+        // The hint under every tooltip: the gesture that copies it for translation,
+        // with the modifier key the user presses on this platform.
+        static juce::String tooltipHintText();
+
+        //==============================================================================
+        // Scroll bars, file browser, concertina, toolbar, property panel, level meter
+        void drawScrollbar (juce::Graphics&, juce::ScrollBar&, int x, int y, int width, int height,
+                            bool isScrollbarVertical, int thumbStartPosition, int thumbSize, bool isMouseOver,
+                            bool isMouseDown) override;
+        int getDefaultScrollbarWidth() override;
+        void drawFileBrowserRow (juce::Graphics&, int width, int height, const juce::File& file,
+                                 const juce::String& filename, juce::Image* icon, const juce::String& fileSizeDescription,
+                                 const juce::String& fileTimeDescription, bool isDirectory, bool isItemSelected,
+                                 int itemIndex, juce::DirectoryContentsDisplayComponent&) override;
+        juce::Button* createFileBrowserGoUpButton() override;
+        void layoutFileBrowserComponent (juce::FileBrowserComponent&, juce::DirectoryContentsDisplayComponent*,
+                                         juce::FilePreviewComponent*, juce::ComboBox* currentPathBox,
+                                         juce::TextEditor* filenameBox, juce::Button* goUpButton) override;
+        void drawConcertinaPanelHeader (juce::Graphics&, const juce::Rectangle<int>& area, bool isMouseOver,
+                                        bool isMouseDown, juce::ConcertinaPanel&, juce::Component& panel) override;
+        void drawStretchableLayoutResizerBar (juce::Graphics&, int w, int h, bool isVerticalBar, bool isMouseOver,
+                                              bool isMouseDragging) override;
+        void paintToolbarBackground (juce::Graphics&, int width, int height, juce::Toolbar&) override;
+        void paintToolbarButtonLabel (juce::Graphics&, int x, int y, int width, int height, const juce::String& text,
+                                      juce::ToolbarItemComponent&) override;
+        void drawPropertyPanelSectionHeader (juce::Graphics&, const juce::String& name, bool isOpen, int width,
+                                             int height) override;
+        void drawPropertyComponentBackground (juce::Graphics&, int width, int height, juce::PropertyComponent&) override;
+        void drawPropertyComponentLabel (juce::Graphics&, int width, int height, juce::PropertyComponent&) override;
+        juce::Rectangle<int> getPropertyComponentContentPosition (juce::PropertyComponent&) override;
+        void drawLevelMeter (juce::Graphics&, int width, int height, float level) override;
+
+        //==============================================================================
         float tooltipFontHeight = 14.0f;
         int tooltipMaxWidth = 400;
         juce::Typeface::Ptr arvinTypeface;
