@@ -64,5 +64,10 @@ namespace juce
         int flags = Font::plain;
         bool underline = false;
     };
+
+    // The newer framework's look-and-feels add their default font metrics kind to
+    // font options; this version has a single kind, so the options pass unchanged.
+    // Found by argument-dependent lookup where the newer framework has the member.
+    inline FontOptions withDefaultMetrics (FontOptions options) { return options; }
 }
 #endif

@@ -1,0 +1,78 @@
+#pragma once
+
+// Headless drawing probes for look-and-feel tests: a software renderer that also
+// records the fonts and glyphs drawn, and small pixel helpers.
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <vector>
+
+namespace velloro::test
+{
+    class RecordingRenderer : public juce::LowLevelGraphicsSoftwareRenderer
+    {
+    public:
+        struct Glyph
+        {
+            int glyph;
+            float fontHeight;
+            juce::Point<float> origin;   // baseline origin in image pixels
+        };
+
+        explicit RecordingRenderer (const juce::Image& image) : juce::LowLevelGraphicsSoftwareRenderer (image) {}
+
+        void setFont (const juce::Font& f) override
+        {
+            fonts.push_back (f);
+            juce::LowLevelGraphicsSoftwareRenderer::setFont (f);
+        }
+
+        void drawGlyph (int glyphNumber, const juce::AffineTransform& t) override
+        {
+            glyphs.push_back ({ glyphNumber, getFont().getHeight(), { t.getTranslationX(), t.getTranslationY() } });
+            juce::LowLevelGraphicsSoftwareRenderer::drawGlyph (glyphNumber, t);
+        }
+
+        std::vector<juce::Font> fonts;
+        std::vector<Glyph> glyphs;
+    };
+
+    // A painted image that helpers can hand back by value.
+    struct Pixels
+    {
+        juce::Image image;
+        juce::Colour at (int x, int y) const { return image.getPixelAt (x, y); }
+    };
+
+    // A fresh transparent image to paint into, recording text as it is drawn.
+    struct Probe
+    {
+        Probe (int w, int h) : image (juce::Image::ARGB, w, h, true), renderer (image), g (renderer) {}
+
+        juce::Colour at (int x, int y) const { return image.getPixelAt (x, y); }
+        Pixels pixels() const { return { image }; }
+
+        juce::Image image;
+        RecordingRenderer renderer;
+        juce::Graphics g;
+    };
+
+    inline bool near (juce::Colour a, juce::Colour b, int tolerance = 8)
+    {
+        return std::abs ((int) a.getRed() - (int) b.getRed()) <= tolerance
+               && std::abs ((int) a.getGreen() - (int) b.getGreen()) <= tolerance
+               && std::abs ((int) a.getBlue() - (int) b.getBlue()) <= tolerance
+               && std::abs ((int) a.getAlpha() - (int) b.getAlpha()) <= tolerance;
+    }
+
+    // Counts the pixels of a region that satisfy a test.
+    inline int countPixels (const juce::Image& image, juce::Rectangle<int> area, const std::function<bool (juce::Colour)>& test)
+    {
+        int n = 0;
+        area = area.getIntersection (image.getBounds());
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                n += test (image.getPixelAt (x, y)) ? 1 : 0;
+        return n;
+    }
+}
