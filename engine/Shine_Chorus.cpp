@@ -1,5 +1,7 @@
 #include "engine/Shine_Chorus.h"
 
+#include <algorithm>
+
 #include "engine/MusicalTables.h"
 #include "engine/SampleGuards.h"
 
@@ -55,8 +57,8 @@ void Shine_Chorus::initProcess (float sr)
 
     twoPiOverSampleRate = (float) (2.0 * pi / sr);
 
-    shimmerBufferA.fill (0.0f);
-    shimmerBufferB.fill (0.0f);
+    std::fill (shimmerBufferA.begin(), shimmerBufferA.end(), 0.0f);
+    std::fill (shimmerBufferB.begin(), shimmerBufferB.end(), 0.0f);
     shimmerWriteA = shimmerWriteB = 1024;
     windowCos = 1.0f;
     windowSin = 0.0f;
@@ -180,8 +182,8 @@ void Shine_Chorus::Flush() noexcept
     outA = outB = 0.0f;
     chorusA->clear();
     chorusB->clear();
-    shimmerBufferA.fill (0.0f);
-    shimmerBufferB.fill (0.0f);
+    std::fill (shimmerBufferA.begin(), shimmerBufferA.end(), 0.0f);
+    std::fill (shimmerBufferB.begin(), shimmerBufferB.end(), 0.0f);
     windowCos = 1.0f;
     windowSin = 0.0f;
     rampA = lastSinA = rampB = lastNegSinB = 0.0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
 
@@ -69,9 +71,9 @@ private:
 
     double rampA = 0.0, lastSinA = 0.0, rampB = 0.0, lastNegSinB = 0.0;
     int shimmerWriteA = 1024;
-    std::array<float, shimmerLength + 1> shimmerBufferA {};
+    std::vector<float> shimmerBufferA = std::vector<float> (shimmerLength + 1, 0.0f);
     int shimmerWriteB = 1024;
-    std::array<float, shimmerLength + 1> shimmerBufferB {};
+    std::vector<float> shimmerBufferB = std::vector<float> (shimmerLength + 1, 0.0f);
     float shimmerRate = 48000.0f;
     double grainStart = 0.01;
     double rampStep = 0.2;

@@ -33,7 +33,8 @@ namespace
     protected:
         void SetUp() override
         {
-            folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("ccmap", "");
+            // Inside this process's own HOME: tests run in parallel processes.
+            folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getNonexistentChildFile ("ccmap", "");
             ASSERT_TRUE (folder.createDirectory());
             mapFile = folder.getChildFile ("midiCCMap.svd");
             map = makeMap();

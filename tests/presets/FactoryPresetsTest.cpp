@@ -60,7 +60,7 @@ TEST (FactoryPresets, AreCompleteValidAndUnique)
         processor.apvts.replaceState (juce::ValueTree::fromXml (*xml));
         const kelvarine::ProgramMetadata metadata (processor.apvts.copyState());
         const auto again = metadata.createUpdatedValueTree (processor.presetManager.cleanStateForSaving (processor.apvts.copyState()));
-        const auto out = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("again", ".xml");
+        const auto out = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getNonexistentChildFile ("again", ".xml");
         ASSERT_TRUE (kelvarine::PresetText::writeXmlFile (*again.createXml(), out));
         EXPECT_EQ (out.loadFileAsString(), file.loadFileAsString());
         out.deleteFile();
