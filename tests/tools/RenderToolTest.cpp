@@ -175,3 +175,36 @@ TEST_F (RenderToolTest, ChordPatternReportsItsFigures)
     EXPECT_GT (peak, 0.01);
     EXPECT_LE (peak, 0.99);
 }
+
+TEST_F (RenderToolTest, HeldChordArpeggiatesInTime)
+{
+    const auto mid = tempFile ("chord.mid");
+    const auto wavFile = tempFile ("arp.wav");
+    writeMidiFile (mid, { { 60, 0.0, 2.5 }, { 64, 0.0, 2.5 }, { 67, 0.0, 2.5 } }, 120.0);
+
+    // Eighth notes at the internal 120 BPM: a step every 0.25 s, each a short blip.
+    const auto result = runTool ({ "--midi", mid.getFullPathName(), "--out", wavFile.getFullPathName(), "--seconds", "3",
+                                   "--set", "arpon=1", "--set", "arprate=6", "--set", "arpmode=0", "--set", "arpshift=0",
+                                   "--set", "attack1=0.0024", "--set", "decay1=0.05", "--set", "sustain1=0",
+                                   "--set", "release1=0.01", "--set", "fxon=0", "--set", "ampli=0" });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+
+    double rate = 0.0;
+    const auto audio = readWav (wavFile, rate);
+    ASSERT_GT (audio.getNumSamples(), (int) (2.5 * rate));
+
+    // Onsets: 5 ms windows whose level jumps from quiet to loud.
+    const int window = (int) (0.005 * rate);
+    std::vector<double> onsets;
+    bool loud = false;
+    for (int start = 0; start + window < (int) (2.5 * rate); start += window)
+    {
+        const float level = audio.getMagnitude (0, start, window);
+        if (! loud && level > 0.05f)
+            onsets.push_back (start / rate);
+        loud = level > 0.05f ? true : (level < 0.01f ? false : loud);
+    }
+    ASSERT_GE (onsets.size(), 8u);
+    for (size_t i = 1; i < onsets.size(); ++i)
+        EXPECT_NEAR (onsets[i] - onsets[i - 1], 0.25, 0.012) << "step " << i;
+}
