@@ -49,11 +49,11 @@ void Shine_Chorus::initProcess (float sr)
     chorusA = std::make_unique<ModulatedDelay> (sr);
     chorusB = std::make_unique<ModulatedDelay> (sr);
 
-    // Fixed seeds: the walks start anew, and alike, after every preparation.
-    lfoA = std::make_unique<RandomWalkLFO> (sr, walkSeed);
-    lfoB = std::make_unique<RandomWalkLFO> (sr, walkSeed ^ 0x9E3779B9u);
+    lfoA = std::make_unique<LFO> (sr);
+    lfoB = std::make_unique<LFO> (sr);
     lfoA->setRate (0.5f);
     lfoB->setRate (1.2f);
+    lfoA->waveIndex = lfoB->waveIndex = randomWalkWave;
 
     twoPiOverSampleRate = (float) (2.0 * pi / sr);
 

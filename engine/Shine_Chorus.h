@@ -7,7 +7,7 @@
 
 #include "engine/FxSwitchFade.h"
 #include "engine/ModulatedDelay.h"
-#include "engine/RandomWalkLFO.h"
+#include "engine/LFO.h"
 
 #include <array>
 #include <memory>
@@ -65,7 +65,9 @@ public:
 
 private:
     std::unique_ptr<ModulatedDelay> chorusA, chorusB;
-    std::unique_ptr<RandomWalkLFO> lfoA, lfoB;
+    // The delay lines wander with the voices' LFO on its random walk.
+    static constexpr int randomWalkWave = 5;
+    std::unique_ptr<LFO> lfoA, lfoB;
     juce::Reverb reverb;
     juce::dsp::IIR::Filter<float> highPassA, highPassB;
 
@@ -94,7 +96,6 @@ private:
 
     // Equal-power weights of lines and reverb, from shimmerBalance once per block.
     float balanceLines = 1.0f, balanceReverb = 0.0f;
-    std::uint32_t walkSeed = 0x2545F491u;
 
     JUCE_DECLARE_NON_COPYABLE (Shine_Chorus)
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/LFO.h"
 #include "engine/Shine_Chorus.h"
 #include "support/TestHelpers.h"
 
@@ -104,7 +105,10 @@ TEST (ShineChorus, MixZeroIsTheMonoInputAndLeavesTheStateAlone)
     on.mix = 0.5f;
     std::vector<float> in (8000, 0.0f), l1, r1, l2, r2;
     in[100] = 0.5f;
+    // The random walks draw from one shared stream: start both from the same point.
+    lfoRandom::seed (1);
     run (*touched, on, in, l1, r1);
+    lfoRandom::seed (1);
     run (*fresh, on, in, l2, r2);
     EXPECT_EQ (l1, l2);
     EXPECT_EQ (r1, r2);
