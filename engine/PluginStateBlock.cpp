@@ -22,21 +22,93 @@ std::unique_ptr<juce::XmlElement> PluginStateBlock::readXml (const void* data, i
     if (storedLength <= 0)
         return {};
 
-    // The decoder looks up to three bytes ahead inside a multi-byte sequence; the
-    // zero padding stops it at the end of the copy.
-    const auto length = (size_t) juce::jmin (sizeInBytes - 8, storedLength);
-    juce::HeapBlock<char> text (length + 4, true);
-    std::memcpy (text.get(), bytes + 8, length);
-
-    const juce::String xmlText (juce::CharPointer_UTF8 (text.get()), juce::CharPointer_UTF8 (text.get() + length));
+    const auto xmlText = decodeUtf8 (bytes + 8, (size_t) juce::jmin (sizeInBytes - 8, storedLength));
     if (! isSafeToParse (xmlText))
         return {};
 
-    return juce::parseXML (xmlText);
+    auto xml = juce::parseXML (xmlText);
+    if (xml != nullptr)
+        removeTextElements (*xml);
+    return xml;
+}
+
+void PluginStateBlock::removeTextElements (juce::XmlElement& element)
+{
+    // States hold no text; a value tree cannot take it (the framework asserts).
+    element.deleteAllTextElements();
+    for (auto* child : element.getChildIterator())
+        removeTextElements (*child);
+}
+
+juce::String PluginStateBlock::decodeUtf8 (const char* data, size_t numBytes)
+{
+    // The framework's strings assume valid UTF-8 and walk past the end of a broken
+    // sequence; only well-formed sequences are kept, anything else becomes U+FFFD.
+    std::string valid;
+    valid.reserve (numBytes);
+    const auto* bytes = reinterpret_cast<const unsigned char*> (data);
+
+    for (size_t i = 0; i < numBytes;)
+    {
+        const unsigned char lead = bytes[i];
+        if (lead == 0)
+            break;   // where the framework's reader ends the text too
+
+        if (lead < 0x80)
+        {
+            valid += (char) lead;
+            ++i;
+            continue;
+        }
+
+        size_t extra = 0;
+        unsigned char low = 0x80, high = 0xBF;   // range of the second byte
+        if (lead >= 0xC2 && lead <= 0xDF)      extra = 1;
+        else if (lead == 0xE0)                 { extra = 2; low = 0xA0; }
+        else if (lead == 0xED)                 { extra = 2; high = 0x9F; }   // no surrogates
+        else if (lead >= 0xE1 && lead <= 0xEF) extra = 2;
+        else if (lead == 0xF0)                 { extra = 3; low = 0x90; }
+        else if (lead >= 0xF1 && lead <= 0xF3) extra = 3;
+        else if (lead == 0xF4)                 { extra = 3; high = 0x8F; }
+
+        bool wellFormed = extra > 0 && i + extra < numBytes;
+        for (size_t k = 1; wellFormed && k <= extra; ++k)
+        {
+            const unsigned char c = bytes[i + k];
+            wellFormed = (k == 1) ? (c >= low && c <= high) : (c >= 0x80 && c <= 0xBF);
+        }
+
+        if (wellFormed)
+        {
+            valid.append (data + i, extra + 1);
+            i += extra + 1;
+        }
+        else
+        {
+            valid += "\xEF\xBF\xBD";
+            ++i;
+        }
+    }
+
+    return juce::String::fromUTF8 (valid.data(), (int) valid.size());
 }
 
 bool PluginStateBlock::isSafeToParse (const juce::String& xmlText, int maxDepth)
 {
+    // The framework's parser steps over the character that ends a hexadecimal
+    // character reference, even when that is the end of the text.
+    {
+        const auto tail = xmlText.getLastCharacters (12);
+        int end = tail.length(), hexDigits = 0;
+        while (hexDigits <= 8 && end > 0 && juce::CharacterFunctions::getHexDigitValue (tail[end - 1]) >= 0)
+        {
+            --end;
+            ++hexDigits;
+        }
+        if (hexDigits <= 8 && end >= 3 && tail.substring (end - 3, end).equalsIgnoreCase ("&#x"))
+            return false;
+    }
+
     int depth = 0;
     auto p = xmlText.getCharPointer();
 

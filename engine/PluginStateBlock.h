@@ -16,15 +16,23 @@ struct PluginStateBlock
 
     // Same acceptance as juce::AudioProcessor::getXmlFromBinary (more than 8 bytes,
     // the magic, a stored length above 0, min (length, size - 8) bytes of UTF-8),
-    // but the text is decoded from a padded copy, so a truncated multi-byte sequence
-    // at the end of the block is never read past, and documents nested deeper than
-    // maxNestingDepth or carrying a document type (whose entities the parser would
-    // expand without bound) are refused. Null when the block is refused.
+    // but the text is decoded strictly (see decodeUtf8), and documents nested deeper
+    // than maxNestingDepth or carrying a document type (whose entities the parser
+    // would expand without bound) are refused. Null when the block is refused.
     static std::unique_ptr<juce::XmlElement> readXml (const void* data, int sizeInBytes);
 
-    // A cheap pre-scan of the XML text: false for nesting beyond `maxDepth` or a
-    // document type declaration.
+    // UTF-8 text up to the first zero byte, with every malformed, overlong or
+    // truncated sequence replaced by U+FFFD: the framework's string code trusts its
+    // text to be well formed and reads past the end of a broken sequence.
+    static juce::String decodeUtf8 (const char* data, size_t numBytes);
+
+    // A cheap pre-scan of the XML text: false for nesting beyond `maxDepth`, a
+    // document type declaration, or text ending inside a hexadecimal character
+    // reference (which the framework's parser would read past).
     static bool isSafeToParse (const juce::String& xmlText, int maxDepth = maxNestingDepth);
+
+    // Text elements anywhere below `element` are dropped.
+    static void removeTextElements (juce::XmlElement& element);
 
     // Writer's fill-in: every direct "PARAM" child (tag case ignored) whose second
     // attribute is empty or missing gets the default of the table row named by its

@@ -98,6 +98,30 @@ namespace
         EXPECT_EQ (processor.midiCCManager.getTimerInterval(), 2000);
     }
 
+    TEST (MidiMapOfTheProcessor, IsReadAtConstructionAndWrittenAtDestruction)
+    {
+        const auto file = kelvarine::Platform::userPresetsDirectory().getChildFile ("midiCCMap.svd");
+        file.getParentDirectory().createDirectory();
+        ASSERT_TRUE (file.replaceWithText (R"(<MIDICCMap><Binding cc="11" paramID="ps1" min="0.25" max="0.75"/></MIDICCMap>)"));
+
+        {
+            DrovaneAudioProcessor processor;
+            auto binding = processor.midiCCManager.findBinding (processor.apvts.getParameter ("ps1"));
+            ASSERT_TRUE (binding.has_value());
+            EXPECT_EQ (binding->cc, 11);
+            EXPECT_EQ (binding->min, 0.25f);
+            EXPECT_EQ (binding->max, 0.75f);
+            ASSERT_TRUE (file.deleteFile());
+        }
+
+        // Written again on destruction, changed or not.
+        auto xml = juce::parseXML (file);
+        ASSERT_NE (xml, nullptr);
+        ASSERT_EQ (xml->getNumChildElements(), 1);
+        EXPECT_EQ (xml->getChildElement (0)->getStringAttribute ("paramID"), "ps1");
+        file.deleteFile();
+    }
+
     TEST_F (MidiMap, AppliesTheSlotRange)
     {
         struct Case { float min, max; int value, channel; float expected; };

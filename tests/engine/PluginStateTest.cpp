@@ -185,6 +185,7 @@ namespace
             { "length negative", blockFromText (valid, 0xFFFFFFFFLL) },
             { "garbage xml", blockFromText ("<?xml version=\"1.0\"?> <Velloro_Synth><PARAM id=") },
             { "not xml", blockFromText ("hello, world") },
+            { "open character reference", blockFromText ("<?xml version=\"1.0\"?> <Velloro_Synth><BPMinternal value=\"&#x") },
             { "document type", blockFromText ("<?xml version=\"1.0\"?><!DOCTYPE x [<!ENTITY a \"aaaa\">]><Velloro_Synth><BPMinternal value=\"60\"/></Velloro_Synth>") },
         };
 
@@ -218,6 +219,24 @@ namespace
         block.append (text.data(), text.size());
         restore (processor, block);
         EXPECT_EQ (processor.filterTreeState.getProperty ("n").toString(), "x");
+    }
+
+    TEST (PluginStateText, MalformedUtf8BecomesReplacementCharacters)
+    {
+        struct Case { std::string in, out; };
+        const Case cases[] = {
+            { "abc", "abc" },
+            { "a\xC3\xA9z", "a\xC3\xA9z" },                      // e acute
+            { "\xF0\x9F\x8E\xB9", "\xF0\x9F\x8E\xB9" },          // four bytes
+            { "a\xC3", "a\xEF\xBF\xBD" },                        // truncated at the end
+            { "\xC3\x28", "\xEF\xBF\xBD(" },                     // bad continuation
+            { "\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD" },            // overlong
+            { "\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD" }, // surrogate
+            { "\xF5\x80", "\xEF\xBF\xBD\xEF\xBF\xBD" },            // beyond U+10FFFF
+            { std::string ("ab\0cd", 5), "ab" },                  // ends at a zero byte
+        };
+        for (const auto& c : cases)
+            EXPECT_EQ (PluginStateBlock::decodeUtf8 (c.in.data(), c.in.size()).toStdString(), c.out);
     }
 
     //==============================================================================
@@ -390,6 +409,10 @@ namespace
         EXPECT_TRUE (PluginStateBlock::isSafeToParse (R"(<a x="<b><c><d>"><e/><f/></a>)", 2));
         EXPECT_FALSE (PluginStateBlock::isSafeToParse ("<a><b><c/></b></a>", 2));
         EXPECT_FALSE (PluginStateBlock::isSafeToParse ("<!doctype a><a/>", 10));
+        EXPECT_FALSE (PluginStateBlock::isSafeToParse ("<a b=\"&#x", 10));
+        EXPECT_FALSE (PluginStateBlock::isSafeToParse ("<a>&#X12345678", 10));
+        EXPECT_TRUE (PluginStateBlock::isSafeToParse ("<a>&#x123456789", 10));
+        EXPECT_TRUE (PluginStateBlock::isSafeToParse ("<a b=\"&#x41;\"/>", 10));
     }
 
     //==============================================================================
