@@ -112,9 +112,12 @@ namespace gallery
         juce::Slider* makeSlider (juce::Slider::SliderStyle style, double lo, double hi, double value,
                                   juce::Slider::TextEntryBoxPosition box = juce::Slider::NoTextBox, int boxW = 50, int boxH = 16)
         {
-            auto* s = new juce::Slider (style, box);
+            // Range and value first: a two-value slider has no single value to set.
+            const bool twoValues = style == juce::Slider::TwoValueHorizontal || style == juce::Slider::TwoValueVertical;
+            auto* s = new juce::Slider (twoValues ? juce::Slider::ThreeValueHorizontal : style, box);
             s->setRange (lo, hi, 0.0);
             s->setValue (value, juce::dontSendNotification);
+            s->setSliderStyle (style);
             s->setNumDecimalPlacesToDisplay (2);
             if (box != juce::Slider::NoTextBox)
                 s->setTextBoxStyle (box, false, boxW, boxH);

@@ -112,3 +112,21 @@ TEST_F (ButtonFixture, TickBoxFillsInsteadOfTicking)
     EXPECT_EQ (on.at (10, 10), juce::Colours::white);
     EXPECT_EQ (on.at (4, 10), juce::Colours::white);   // filled, not a tick shape
 }
+
+TEST (OstrelLookAndFeelV1Toggle, FrameworkLayoutWithOurTickBox)
+{
+    OstrelLookAndFeel_V1 lf;
+    juce::ToggleButton toggle ("Option");
+    toggle.setLookAndFeel (&lf);
+    toggle.setColour (juce::ToggleButton::tickColourId, juce::Colours::white);
+    toggle.setSize (120, 22);
+    toggle.setToggleState (true, juce::dontSendNotification);
+    Probe p (120, 22);
+    lf.drawToggleButton (p.g, toggle, false, false);
+    // the tick box sits at x = 4, 15 x 1.1 = 16.5 wide, centred; ticked it is filled
+    EXPECT_EQ (p.at (8, 11), juce::Colours::white);
+    EXPECT_EQ (p.at (16, 5), juce::Colours::white);
+    EXPECT_FALSE (p.renderer.glyphs.empty());   // and the text beside it
+    EXPECT_GT (p.renderer.glyphs.front().origin.x, 25.0f);
+    toggle.setLookAndFeel (nullptr);
+}

@@ -230,3 +230,20 @@ TEST_F (SliderFixture, LayoutLeavesTheSliderSmallerMinimums)
     EXPECT_EQ (below.textBoxBounds.getHeight(), 12);
     EXPECT_EQ (below.textBoxBounds.getY(), 8);
 }
+
+TEST_F (SliderFixture, ValueTrackOfARangeAcrossZeroStartsMidway)
+{
+    slider.setSliderStyle (juce::Slider::LinearHorizontal);
+    slider.setSize (100, 24);
+    const auto valueTrackAt = [this] (double lo, double hi, int x)
+    {
+        slider.setRange (lo, hi);
+        Probe p (100, 24);
+        lf.drawLinearSlider (p.g, 0, 0, 100, 24, 80.0f, 10.0f, 90.0f, juce::Slider::LinearHorizontal, slider);
+        const auto c = p.at (x, 12);
+        return c.getRed() > 200 && c.getGreen() > 90 && c.getGreen() < 170;   // the track colour at half saturation
+    };
+    EXPECT_FALSE (valueTrackAt (-1, 1, 30));
+    EXPECT_TRUE (valueTrackAt (-1, 1, 60));
+    EXPECT_TRUE (valueTrackAt (0, 1, 30));
+}
