@@ -110,6 +110,7 @@ TEST_F (BlockRoadTest, ZeroSampleBlockAndBypassAreSilentAndFinite)
     EXPECT_EQ (buffer.getMagnitude (0, 512), 0.0f);
 }
 
+#include "engine/LFO.h"
 #include "engine/SynthVoice.h"
 #include "support/AllocationCounter.h"
 
@@ -260,6 +261,8 @@ TEST_F (BlockRoadTest, PreparingTwiceRendersBitIdentically)
 {
     auto renderScript = [] (bool prepareTwice)
     {
+        // The random walks share one process-wide stream: both renders start it alike.
+        lfoRandom::seed (1);
         DrovaneAudioProcessor p;
         p.setPlayConfigDetails (0, 2, 48000.0, 256);
         p.prepareToPlay (48000.0, 256);
