@@ -24,10 +24,10 @@ namespace kelvarine
 
     Amp_Convo_Hi::Amp_Convo_Hi() = default;
 
-    void Amp_Convo_Hi::prepare (const juce::dsp::ProcessSpec& spec)
+    void Amp_Convo_Hi::prepare (const juce::dsp::ProcessSpec& processSpec)
     {
-        const double sr = spec.sampleRate;
-        const int n = (int) juce::jmax ((juce::uint32) 1, spec.maximumBlockSize);
+        const double sr = processSpec.sampleRate;
+        const int n = (int) juce::jmax ((juce::uint32) 1, processSpec.maximumBlockSize);
         const juce::dsp::ProcessSpec stereo { sr, (juce::uint32) n, 2 };
 
         convolution.prepare (stereo);

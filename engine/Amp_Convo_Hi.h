@@ -28,7 +28,7 @@ namespace kelvarine
 
         // Message thread, audio stopped. Loads the impulse response again: the
         // framework decodes and installs it on its own thread.
-        void prepare (const juce::dsp::ProcessSpec& spec);
+        void prepare (const juce::dsp::ProcessSpec& processSpec);
 
         // Clears every signal state; parameters, coefficients and the punch ramp stay.
         void reset() noexcept;

@@ -51,7 +51,7 @@ public:
     float getCurrentNote() const override { return currentNote; }
 
     // Rates, coefficients, the blender delay line and the ramp lengths for a device rate.
-    void prepare (const juce::dsp::ProcessSpec& spec);
+    void prepare (const juce::dsp::ProcessSpec& processSpec);
 
     // A pitch-wheel message (0..16383, centre 8192) at the voice's bend range.
     void setPitchWheel (int wheelValue) noexcept;

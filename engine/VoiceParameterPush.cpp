@@ -300,7 +300,7 @@ void pushVoiceLfoRate (juce::MPESynthesiser& synth, const VoiceParameterValues& 
     forEachVoice (synth, [&] (SynthVoiceMPE& v) { pushVoiceLfoRate (v, values, beatSeconds); });
 }
 
-void prepareVoices (juce::MPESynthesiser& synth, const juce::dsp::ProcessSpec& spec)
+void prepareVoices (juce::MPESynthesiser& synth, const juce::dsp::ProcessSpec& processSpec)
 {
-    forEachVoice (synth, [&] (SynthVoiceMPE& v) { v.prepare (spec); });
+    forEachVoice (synth, [&] (SynthVoiceMPE& v) { v.prepare (processSpec); });
 }

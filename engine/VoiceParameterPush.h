@@ -64,5 +64,5 @@ void pushVoiceLfoRate (juce::MPESynthesiser& synth, const VoiceParameterValues& 
 
 // Prepares every SynthVoiceMPE of a synthesiser for a device rate (message thread,
 // while no block renders).
-void prepareVoices (juce::MPESynthesiser& synth, const juce::dsp::ProcessSpec& spec);
+void prepareVoices (juce::MPESynthesiser& synth, const juce::dsp::ProcessSpec& processSpec);
 

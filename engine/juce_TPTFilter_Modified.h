@@ -26,11 +26,11 @@ namespace kelvarine
             updateH();
         }
 
-        void prepare (const juce::dsp::ProcessSpec& spec)
+        void prepare (const juce::dsp::ProcessSpec& processSpec)
         {
-            sampleRate = (SampleType) spec.sampleRate;
-            s1.assign (spec.numChannels, SampleType (0));
-            s2.assign (spec.numChannels, SampleType (0));
+            sampleRate = (SampleType) processSpec.sampleRate;
+            s1.assign (processSpec.numChannels, SampleType (0));
+            s2.assign (processSpec.numChannels, SampleType (0));
             piOverRate = (SampleType) (juce::MathConstants<double>::pi / (double) sampleRate);
             g = std::tan (cutoffFrequency * piOverRate);
             R2 = (SampleType) 1 / resonance;
