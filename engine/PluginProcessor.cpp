@@ -20,24 +20,24 @@ DrovaneAudioProcessor::DrovaneAudioProcessor()
       apvts (*this, &undoManager, "Velloro_Synth", createParameterLayout()),
       presetManager (apvts)
 {
-    // 1. Data folder; a failure is shown to the user and construction goes on.
+    // Data folder; a failure is shown to the user and construction goes on.
     dataFolderPath = kelvarine::Platform::dataFolder().getFullPathName();
     dataFolder = juce::File (dataFolderPath);
     const auto created = dataFolder.createDirectory();
     if (created.failed())
         kelvarine::Platform::reportError (dataFolderPath, created.getErrorMessage());
 
-    // 2. The one program.
+    // The one program.
     programName = "no name";
 
-    // 3. Value atomics in table order (not the order the parameter state keeps them in).
+    // Value atomics in table order (not the order the parameter state keeps them in).
     for (int row = 0; row < kNumParams; ++row)
         rawParams[(size_t) row] = apvts.getRawParameterValue (FxParams[row].id);
 
-    // 4. Microtuning client; it exists even when the service is absent.
+    // Microtuning client; it exists even when the service is absent.
     mtsClient = MTS_RegisterClient();
 
-    // 5. The voices, owned by the synthesiser from here on. They are never added or
+    // The voices, owned by the synthesiser from here on. They are never added or
     // removed later, so the block reaches them through this list without the voice lock.
     for (int i = 0; i < numVoices; ++i)
     {
@@ -49,20 +49,20 @@ DrovaneAudioProcessor::DrovaneAudioProcessor()
     shelfFrequencyParam = apvts.getParameter (FxParams[69].id);
     highPassFrequencyParam = apvts.getParameter (FxParams[72].id);
 
-    // 6. Only makes the framework's query report stealing; the synthesiser steals by its own rules.
+    // Only makes the framework's query report stealing; the synthesiser steals by its own rules.
     synth.setVoiceStealingEnabled (true);
 
-    // 7. Start-up preset.
+    // Start-up preset.
     presetManager.loadAllPresets();
     presetManager.selectPresetNamed ("Velloro Space");
 
-    // 8. MIDI controller map.
+    // MIDI controller map.
     midiCCManager.mapFile = kelvarine::Platform::userPresetsDirectory().getChildFile ("midiCCMap.svd");
     midiCCManager.valueTreeState = &apvts;
     midiCCManager.startTimer (2000);
     midiCCManager.loadFromFile();
 
-    // 9. Generator data with the parameters generation never writes.
+    // Generator data with the parameters generation never writes.
     brain.initialise ({ "mwtarget", "pe1", "masterpitch", "microtuner" });
 }
 
@@ -184,62 +184,61 @@ void DrovaneAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBloc
 {
     const int n = juce::jmax (1, samplesPerBlock);
 
-    // 1-3. Keyboard, synthesiser and the rate the value texts read.
+    // Keyboard, synthesiser and the rate the value texts read.
     keyboardState.reset();
     synth.setCurrentPlaybackSampleRate (sampleRate);
     currentSampleRate = sampleRate;
 
-    // 4. Rates shared by the voice preparation.
+    // Rates shared by the voice preparation.
     const float r = sampleRate > 0.0 ? (float) sampleRate : 44100.0f;
 
-    // 5-6. Every voice for the rate and block size, pedal released.
+    // Every voice for the rate and block size, pedal released.
     for (auto* voice : voices)
     {
         voice->prepare ({ sampleRate, (juce::uint32) n, 2 });
         voice->hold = false;
     }
 
-    // 7-8. Every voice off at once, the mono stack empty, plain MIDI on all channels.
+    // Every voice off at once (which empties the mono stack), plain MIDI on all channels.
     synth.turnOffAllVoices (false);
-    synth.clearNoteStack();
     synth.enableLegacyMode (2, juce::Range<int> (1, 17));
 
-    // 9. Voice count: the limit applies at once, the mono flags at the first block.
+    // Voice count: the limit applies at once, the mono flags at the first block.
     const int voiceCount = (int) getRawValue (88);
     lastVoiceCount = voiceCount;
     pendingVoiceCount.exchange (voiceCount);
     synth.setVoiceLimit (voiceCount);
 
-    // 10. The arpeggiator starts over at this rate (its switch state is kept).
+    // The arpeggiator starts over at this rate (its switch state is kept).
     arp.reset (sampleRate);
 
-    // 11-13. Effects (the convolution's response is decoded on the framework's loader thread).
+    // Effects (the convolution's response is decoded on the framework's loader thread).
     autogainEq.prepareFilters (sampleRate, n);
     ampConvo.prepare ({ sampleRate, (juce::uint32) n, 2 });
     shineChorus.initProcess ((float) sampleRate);
 
-    // 14. Display sources run at the device rate.
+    // Display sources run at the device rate.
     displayEnv.setSampleRate (r);
     displayEnv.updateCoefficients();
     displayLFO.prepare (r);
 
-    // 15. Output meter.
+    // Output meter.
     outputMeter.prepare ({ sampleRate, (juce::uint32) n, 1 });
     outputMeter.setLevelCalculationType (juce::dsp::BallisticsFilterLevelCalculationType::peak);
     outputMeter.setAttackTime (0.0f);
     outputMeter.setReleaseTime (120.0f);
     outputMeter.reset();
 
-    // 16. Switched effects start fully off and fade in over 20 ms.
+    // Switched effects start fully off and fade in over 20 ms.
     ampSwitchFade.prepare (sampleRate, n);
     chorusSwitchFade.prepare (sampleRate, n);
 
-    // 17. Master gain ramp.
+    // Master gain ramp.
     masterGain.prepare ({ sampleRate, (juce::uint32) n, 2 });
     masterGain.setRampDurationSeconds (0.01);
     masterGain.reset();
 
-    // 18-21. Limiter; its look-ahead is the processor's latency whether it limits or not.
+    // Limiter; its look-ahead is the processor's latency whether it limits or not.
     limiter.prepare (sampleRate);
     const int latency = TransparentLimiter<float>::latencyFor (sampleRate);
     if (latency != getLatencySamples())
@@ -248,14 +247,14 @@ void DrovaneAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBloc
     latencyDelay.setDelay ((float) latency);
     makeupGain = std::pow (10.0f, 0.3f);
 
-    // 22. Sleep detector.
+    // Sleep detector.
     fxSleepThreshold = 1e-4f;
     fxSleepLimit = juce::jmax (1, juce::roundToInt (2.3 * sampleRate));
     fxSleeping = false;
     anyVoiceActive = false;
     fxSleepCounter = 0;
 
-    // 24. DC blocker.
+    // DC blocker.
     for (auto& stage : dcBlocker)
         stage = { 0.0f, 0.0f, 1.0f - 126.0f / r };
 }
@@ -400,13 +399,6 @@ void DrovaneAudioProcessor::runDisplayEnvelope (const juce::MidiBuffer& midi, in
             displayEnvLastOutput = displayEnv.tick();
     };
 
-    auto release = [this]
-    {
-        displayEnv.gate = false;
-        if (! displayEnv.hold && ! displayEnv.isIdle())
-            displayEnv.state = BestADSR::release;
-    };
-
     for (const auto metadata : midi)
     {
         advanceTo (juce::jlimit (0, n, metadata.samplePosition));
@@ -420,12 +412,12 @@ void DrovaneAudioProcessor::runDisplayEnvelope (const juce::MidiBuffer& midi, in
         {
             displayEnvNoteCount = displayEnvNoteCount < 3 ? 0 : displayEnvNoteCount - 2;
             if (displayEnvNoteCount == 0)
-                release();
+                displayEnv.noteOff();
         }
         else if (m.isAllNotesOff() || m.isAllSoundOff())
         {
             displayEnvNoteCount = 0;
-            release();
+            displayEnv.noteOff();
         }
     }
     advanceTo (n);
@@ -472,53 +464,52 @@ void DrovaneAudioProcessor::runDisplayLfo (int n, double tempo) noexcept
 
 void DrovaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    // 1. Denormals flushed for the whole block.
+    // Denormals flushed for the whole block.
     juce::ScopedNoDenormals noDenormals;
     const int n = buffer.getNumSamples();
 
-    // 2-3.
+    // The next bypassed block stops the sound again; the voices add into a cleared buffer.
     bypassLatched = false;
     for (int c = 0; c < getTotalNumOutputChannels(); ++c)
         buffer.clear (c, 0, n);
 
-    // 4. Learnt controllers act before any parameter is read.
+    // Learnt controllers act before any parameter is read.
     midiCCManager.handleMidi (midi);
 
-    // 5. Tempo.
+    // Tempo.
     const double tempo = blockTempo();
     lastBlockTempo = tempo;
     const double beatSeconds = 60.0 / tempo;
 
-    // 6. Every voice gets this block's parameters, sounding or not.
+    // Every voice gets this block's parameters, sounding or not.
     blockValues.readFrom ([this] (int row) { return getRawValue (row); });
     const VoiceBlockContext context { beatSeconds, scaleRoot.load(), mtsClient };
     MTS_RefreshTuning (mtsClient);
     for (auto* voice : voices)
         pushVoiceParameters (*voice, blockValues, context);
 
-    // 7.
     synth.setSameNoteRetrigger (getRawValue (39) > 0.0f);
 
-    // 8. On-screen keyboard.
+    // On-screen keyboard.
     keyboardState.processNextMidiBuffer (midi, 0, n, true);
 
-    // 9. The processor's own reactions, at once rather than at the event's position.
+    // The processor's own reactions, at once rather than at the event's position.
     reactToMidi (midi);
 
-    // 10. Play head (a host tempo change reaches the voices one block later).
+    // Play head (a host tempo change reaches the voices one block later).
     readPlayHead();
 
-    // 11. Arpeggiator: while on, its notes replace the incoming ones.
+    // Arpeggiator: while on, its notes replace the incoming ones.
     runArpeggiator (midi, n);
 
-    // 12. Display envelope.
+    // Display envelope.
     runDisplayEnvelope (midi, n);
 
-    // 13. LFO rates (after the arpeggiator, with this block's tempo).
+    // LFO rates (after the arpeggiator, with this block's tempo).
     for (auto* voice : voices)
         pushVoiceLfoRate (*voice, blockValues, beatSeconds);
 
-    // 14. A voice count read in the previous block takes effect now.
+    // A voice count read in the previous block takes effect now.
     if (const int count = pendingVoiceCount.exchange (0); count >= 1)
     {
         synth.applyVoiceCount (count);
@@ -531,10 +522,10 @@ void DrovaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         pendingVoiceCount.exchange (count);
     }
 
-    // 15. The voices add into the cleared buffer, split at the events.
+    // The voices add into the cleared buffer, split at the events.
     synth.renderBlock (buffer, midi, n);
 
-    // 16. A sounding voice wakes the master effects.
+    // A sounding voice wakes the master effects.
     anyVoiceActive = std::any_of (voices.begin(), voices.end(), [] (auto* v) { return v->isActive(); });
     if (anyVoiceActive)
     {
@@ -542,20 +533,20 @@ void DrovaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         fxSleepCounter = 0;
     }
 
-    // 17.
+    // The processor produces no MIDI.
     midi.clear();
 
-    // 18. DC blocker.
+    // DC blocker.
     runDcBlocker (buffer, n);
 
-    // 19. Master effects, unless they sleep.
+    // Master effects, unless they sleep.
     if (! fxSleeping)
         runMasterEffects (buffer, tempo);
 
-    // 20. Master chain tail.
+    // Master chain tail.
     runMasterChainTail (buffer, n);
 
-    // 21. Display LFO.
+    // Display LFO.
     runDisplayLfo (n, tempo);
 }
 
@@ -638,9 +629,7 @@ void DrovaneAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buff
         synth.turnOffAllVoices (false);
         arp.reset (currentSampleRate);
         keyboardState.reset();
-        displayEnv.gate = false;
-        if (! displayEnv.hold && ! displayEnv.isIdle())
-            displayEnv.state = BestADSR::release;
+        displayEnv.noteOff();
     }
 
     // The look-ahead delay keeps running so that the latency stays put; the output is silent.
