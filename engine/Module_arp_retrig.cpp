@@ -78,12 +78,6 @@ Module_arp_retrig::Module_arp_retrig()
     events.ensureSize (32768);
 }
 
-double Module_arp_retrig::sanitisedTempo (double bpm) noexcept
-{
-    if (! (bpm > 0.0) || ! std::isfinite (bpm))
-        return 120.0;
-    return juce::jlimit (1.0, 999.0, bpm);
-}
 
 void Module_arp_retrig::reset (double newSampleRate) noexcept
 {

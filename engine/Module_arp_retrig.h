@@ -54,9 +54,6 @@ public:
     // Emits one step into `out` at `samplePosition`.
     void makeArpEvents (int samplePosition, juce::MidiBuffer& out) noexcept;
 
-    // The tempo the grid runs at: anything but a positive finite number becomes 120,
-    // the rest is kept within 1..999.
-    static double sanitisedTempo (double bpm) noexcept;
 
     // Published for the display: the current step, 1..4.
     std::atomic<int> stepIndicator { 0 };

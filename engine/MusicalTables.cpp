@@ -1,5 +1,7 @@
 #include "engine/MusicalTables.h"
 
+#include <cmath>
+
 namespace
 {
     struct RateRow
@@ -28,6 +30,13 @@ double multfactForRate (float index, juce::String& label)
     const int row = rateRow (index);
     label = row >= 0 ? rateRows[row].label : " ";
     return row >= 0 ? rateRows[row].fraction : 1.0;
+}
+
+double sanitisedTempo (double bpm) noexcept
+{
+    if (! (bpm > 0.0) || ! std::isfinite (bpm))
+        return 120.0;
+    return bpm < 1.0 ? 1.0 : (bpm > 999.0 ? 999.0 : bpm);
 }
 
 double tempoRateFraction (float index) noexcept

@@ -9,6 +9,10 @@ double multfactForRate (float index, juce::String& label);
 // The same note length without the label: no allocation, for the audio thread.
 double tempoRateFraction (float index) noexcept;
 
+// A tempo every tempo-synced part can use: anything but a positive finite number of
+// beats per minute becomes 120; the rest is kept within 1 .. 999.
+double sanitisedTempo (double bpm) noexcept;
+
 namespace kelvarine
 {
     struct RatioLabel

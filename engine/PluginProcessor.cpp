@@ -266,10 +266,7 @@ void DrovaneAudioProcessor::releaseResources()
 
 double DrovaneAudioProcessor::blockTempo() const noexcept
 {
-    double tempo = hostIsPlaying ? (double) publishedHostBpm.load() : (double) bpmInternal.load();
-    if (! (tempo > 0.0 && std::isfinite (tempo)))
-        tempo = 120.0;
-    return juce::jlimit (1.0, 999.0, tempo);
+    return sanitisedTempo (hostIsPlaying ? (double) publishedHostBpm.load() : (double) bpmInternal.load());
 }
 
 void DrovaneAudioProcessor::readPlayHead()

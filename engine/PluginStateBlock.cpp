@@ -1,4 +1,5 @@
 #include "engine/PluginStateBlock.h"
+#include "engine/MusicalTables.h"
 
 #include "engine/FxParams.h"
 
@@ -226,9 +227,5 @@ float PluginStateBlock::restoredTempo (const juce::var& stored) noexcept
     if (! std::isfinite (value) || std::abs (value) > (double) FLT_MAX)
         return 120.0f;
 
-    const auto tempo = (float) value;
-    if (! (tempo > 0.0f))
-        return 120.0f;
-
-    return juce::jlimit (1.0f, 999.0f, tempo);
+    return (float) sanitisedTempo ((double) (float) value);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/FxParams.h"
 #include "engine/MusicalTables.h"
 #include "engine/SampleGuards.h"
 
@@ -65,7 +66,7 @@ void Shine_Chorus::initProcess (float sr)
     rampA = lastSinA = rampB = lastNegSinB = 0.0;
 
     shimmerRate = juce::jmax (22050.0f, sr);
-    const float r = (float) semitoneRatio;
+    const float r = (float) kelvarine::STroot;
     rampStep = (1.0 - (double) std::pow (r, 12.0f)) / shimmerRate;
     grainStart = (double) 0.143475f;
     windowCoef = (float) (2.0 * pi / shimmerRate) * 9.6977f;
@@ -221,7 +222,7 @@ void Shine_Chorus::setParameters (const Parameters& p) noexcept
 
     if (p.fxSync > 0.0f)
     {
-        const double tempo = std::isfinite (p.tempo) && p.tempo > 0.0 ? juce::jlimit (1.0, 999.0, p.tempo) : 120.0;
+        const double tempo = sanitisedTempo (p.tempo);
         const double t = (240.0 / tempo) * tempoRateFraction (std::floor (9.0f * delay));
         synced = t > 0.0;
         if (synced)

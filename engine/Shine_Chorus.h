@@ -81,7 +81,6 @@ private:
     double rampStep = 0.2;
     float windowCos = 1.0f, windowSin = 0.0f;
     float windowCoef = juce::MathConstants<float>::twoPi / 48000.0f;
-    double semitoneRatio = 1.0594630943592953;
     double sampleRate = 44100.0;
     float outA = 0.0f, outB = 0.0f;
     float feedback = 0.3f;
