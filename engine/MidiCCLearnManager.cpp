@@ -291,8 +291,11 @@ namespace kelvarine
             if (parameter == nullptr || cc < 0 || cc >= numControllers)
                 continue;
 
-            const Range range { clampNormalised (element->getDoubleAttribute ("min", 0.0), 0.0f),
-                                clampNormalised (element->getDoubleAttribute ("max", 1.0), 1.0f) };
+            auto bound = [element] (const char* name, double fallback)
+            {
+                return element->hasAttribute (name) ? parseDoubleSafely (element->getStringAttribute (name)) : fallback;
+            };
+            const Range range { clampNormalised (bound ("min", 0.0), 0.0f), clampNormalised (bound ("max", 1.0), 1.0f) };
             bindLocked (parameter, cc, range);
         }
     }

@@ -3,6 +3,7 @@
 #include "engine/FxParams.h"
 #include "engine/MusicalTables.h"
 #include "engine/PluginProcessor.h"
+#include "engine/TextNumbers.h"
 
 #include <cmath>
 
@@ -47,8 +48,7 @@ namespace ParamTexts
             found = i >= 0;
             if (! found)
                 return 0.0;
-            auto ptr = text.getCharPointer() + (i + 1);
-            return juce::CharacterFunctions::readDoubleValue (ptr);
+            return parseDoubleSafely (text.substring (i + 1));
         }
     }
 
@@ -107,8 +107,7 @@ namespace ParamTexts
         if (found)
             return ((float) attack - 20.0f) / 4000.0f;
 
-        auto start = text.getCharPointer();
-        double d = juce::CharacterFunctions::readDoubleValue (start);
+        double d = parseDoubleSafely (text);
         const double decay = numberAfter (text, 'D', 'd', found);
         if (found)
             d = decay;
@@ -175,7 +174,7 @@ namespace ParamTexts
 
     juce::String masterPitchText (float v) { return fixed ((double) v, 1); }
 
-    float masterPitchFromText (const juce::String& text) { return text.getFloatValue(); }
+    float masterPitchFromText (const juce::String& text) { return floatFromText (text); }
 
     juce::String mixRatioText (float v)
     {

@@ -155,9 +155,12 @@ juce::AudioProcessorValueTreeState::ParameterLayout DrovaneAudioProcessor::creat
             default: break;   // row 87 included: an empty function keeps the framework's text
         }
 
-        auto attributes = juce::AudioParameterFloatAttributes().withStringFromValueFunction (std::move (toText));
-        if (fromText)
-            attributes = attributes.withValueFromStringFunction (std::move (fromText));
+        // Typed text is read like the framework reads it, but without its overflow on long exponents.
+        if (! fromText)
+            fromText = floatFromText;
+        auto attributes = juce::AudioParameterFloatAttributes()
+                              .withStringFromValueFunction (std::move (toText))
+                              .withValueFromStringFunction (std::move (fromText));
 
         // Rows 11 and 61 have a table default below their range. The framework would
         // clamp it to the minimum anyway; handing it the clamped value gives the same

@@ -1,5 +1,6 @@
 #include "engine/PluginStateBlock.h"
 #include "engine/MusicalTables.h"
+#include "engine/TextNumbers.h"
 
 #include "engine/FxParams.h"
 
@@ -210,7 +211,7 @@ void PluginStateBlock::sanitiseParameterValues (juce::ValueTree& state)
             continue;
 
         const auto& p = FxParams[row];
-        const double value = (double) child.getProperty (valueProperty);
+        const double value = numberFromVar (child.getProperty (valueProperty));
 
         if (! std::isfinite (value))
             child.setProperty (valueProperty, (double) effectiveDefault (row), nullptr);
@@ -221,7 +222,7 @@ void PluginStateBlock::sanitiseParameterValues (juce::ValueTree& state)
 
 float PluginStateBlock::restoredTempo (const juce::var& stored) noexcept
 {
-    const double value = (double) stored;
+    const double value = numberFromVar (stored);
 
     // Narrowing a double beyond the float range is undefined; such a tempo is no tempo.
     if (! std::isfinite (value) || std::abs (value) > (double) FLT_MAX)

@@ -2,7 +2,10 @@
 
 #include <juce_core/juce_core.h>
 
+#include <charconv>
 #include <climits>
+#include <cstring>
+#include <limits>
 
 // Reads whole numbers from text that came from outside (files, restored states)
 // the way C's atoi does: leading blanks and one sign allowed, digits up to the
@@ -33,4 +36,61 @@ inline int parseIntSaturating (const juce::String& text) noexcept
     }
 
     return (int) (negative ? -magnitude : magnitude);
+}
+
+// Reads a decimal number from text that came from outside the way the framework's
+// reader does (leading blanks, a sign, digits, a point, an exponent; the number
+// ends at the first character that does not fit), in the C locale's notation
+// whatever the process locale, and without the framework's integer overflow on
+// long exponents: a magnitude beyond double gives +-inf, one below it 0.
+// `isNumber` is false (and the result 0) when the text does not start with a number.
+inline double parseDoubleSafely (const juce::String& text, bool& isNumber) noexcept
+{
+    const auto utf8 = text.toRawUTF8();
+    const char* first = utf8;
+    while (*first == ' ' || (*first >= '\t' && *first <= '\r'))
+        ++first;
+    const char* last = first + std::strlen (first);
+
+    bool negative = false;
+    if (*first == '+' || *first == '-')
+        negative = (*first++ == '-');
+
+    double value = 0.0;
+    const auto result = std::from_chars (first, last, value, std::chars_format::general);
+    isNumber = result.ec != std::errc::invalid_argument && first != last;
+    if (! isNumber)
+        return 0.0;
+
+    if (result.ec == std::errc::result_out_of_range)
+    {
+        // Too large or too small for a double: tell the two apart by the exponent's sign.
+        const char* e = first;
+        while (e < result.ptr && *e != 'e' && *e != 'E')
+            ++e;
+        const bool tiny = e + 1 < result.ptr && e[1] == '-';
+        value = tiny ? 0.0 : std::numeric_limits<double>::infinity();
+    }
+    return negative ? -value : value;
+}
+
+inline double parseDoubleSafely (const juce::String& text) noexcept
+{
+    bool isNumber = false;
+    return parseDoubleSafely (text, isNumber);
+}
+
+// A number held by a value tree property or a var: text (as restored states and
+// files give it) is read safely, anything else is converted as the framework does.
+inline double numberFromVar (const juce::var& v) noexcept
+{
+    return v.isString() ? parseDoubleSafely (v.toString()) : (double) v;
+}
+
+// A float parameter's value from typed text, never beyond the float range (the
+// framework then clamps it into the parameter's own range).
+inline float floatFromText (const juce::String& text) noexcept
+{
+    const double d = parseDoubleSafely (text);
+    return (float) (d < -3.0e38 ? -3.0e38 : (d > 3.0e38 ? 3.0e38 : d));
 }

@@ -1,5 +1,7 @@
 #include "presets/Brain.h"
 
+#include "engine/TextNumbers.h"
+
 #include "presets/Kelvarine_Platform.h"
 #include "presets/ProgramMetadata.h"
 
@@ -13,30 +15,6 @@ namespace kelvarine
 {
     namespace
     {
-        // C atoi rules (blanks, sign, leading digits; 0 without digits), but
-        // saturating instead of overflowing.
-        int parseInt (const juce::String& text)
-        {
-            auto p = text.getCharPointer();
-            while (p.isWhitespace())
-                ++p;
-
-            bool negative = false;
-            if (*p == '-' || *p == '+')
-                negative = (p.getAndAdvance() == '-');
-
-            long long value = 0;
-            while (*p >= '0' && *p <= '9')
-            {
-                value = value * 10 + (p.getAndAdvance() - '0');
-                if (value > (long long) INT_MAX + 1)
-                    value = (long long) INT_MAX + 1;
-            }
-            if (negative)
-                value = -value;
-            return (int) std::clamp<long long> (value, INT_MIN, INT_MAX);
-        }
-
         // A stored vector value: normalised, so a damaged one is pulled into 0..1
         // and one that is not a number at all counts as missing.
         float readVectorValue (const juce::XmlElement& p)
@@ -44,19 +22,11 @@ namespace kelvarine
             if (! p.hasAttribute ("v"))
                 return 0.5f;
 
-            // Parsed here rather than by the framework, whose reader overflows on
-            // long exponents; the C locale's rules, whatever the process locale.
-            const auto text = p.getStringAttribute ("v").trim().toStdString();
-            const auto* first = text.data();
-            const auto* last = first + text.size();
-            if (first != last && *first == '+')
-                ++first;
-            double value = 0.0;
-            const auto result = std::from_chars (first, last, value);
-            if (result.ec == std::errc::invalid_argument)
+            bool isNumber = false;
+            const auto value = parseDoubleSafely (p.getStringAttribute ("v"), isNumber);
+            if (! isNumber)
                 return 0.0f;   // no number at all reads as 0, as the framework reads it
-            const auto v = (float) value;
-            return result.ec == std::errc() && std::isfinite (v) ? juce::jlimit (0.0f, 1.0f, v) : 0.5f;
+            return std::isfinite (value) ? (float) juce::jlimit (0.0, 1.0, value) : 0.5f;
         }
 
         const juce::XmlElement* firstChildIgnoringCase (const juce::XmlElement& xml, const char* tag)
@@ -141,7 +111,7 @@ namespace kelvarine
             entry.name = entryXml->getStringAttribute ("name");
             entry.tag = entryXml->getStringAttribute ("tag");
             entry.quality = entryXml->hasAttribute ("quality")
-                ? juce::jlimit (0, 2, parseInt (entryXml->getStringAttribute ("quality")))
+                ? juce::jlimit (0, 2, parseIntSaturating (entryXml->getStringAttribute ("quality")))
                 : 1;
 
             if (const auto* params = firstChildIgnoringCase (*entryXml, "PARAMS"))
@@ -149,7 +119,7 @@ namespace kelvarine
                 int max = -1;
                 for (auto* p : params->getChildIterator())
                     if (p->hasAttribute ("i"))
-                        if (const auto i = parseInt (p->getStringAttribute ("i")); i < indexLimit)
+                        if (const auto i = parseIntSaturating (p->getStringAttribute ("i")); i < indexLimit)
                             max = std::max (max, i);
 
                 if (max >= 0)
@@ -159,7 +129,7 @@ namespace kelvarine
                     {
                         if (! p->hasAttribute ("i"))
                             continue;
-                        const auto i = parseInt (p->getStringAttribute ("i"));
+                        const auto i = parseIntSaturating (p->getStringAttribute ("i"));
                         if (i >= 0 && i <= max)
                             entry.params[(size_t) i] = readVectorValue (*p);
                     }
