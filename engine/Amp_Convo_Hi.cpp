@@ -120,6 +120,12 @@ namespace kelvarine
                 auto part = whole.getSubBlock ((size_t) start, (size_t) juce::jmin (preparedBlockSize, numSamples - start));
                 convolution.process (juce::dsp::ProcessContextReplacing<float> (part));
             }
+
+            // Until the loader thread's response is installed (during process), the
+            // convolution passes its input through, which the make-up gain would turn
+            // into a +15 dB burst: the wet path stays silent for those milliseconds.
+            if (! isImpulseResponseInstalled())
+                buffer.clear();
         }
 
         auto* left = buffer.getWritePointer (0);

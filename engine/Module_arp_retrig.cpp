@@ -203,7 +203,10 @@ void Module_arp_retrig::process (juce::MidiBuffer& midi, int numSamples, const S
     }
 
     // The synthesiser hears only what the arpeggiator made; the incoming events are dropped.
-    midi.swapWith (events);
+    // Copied rather than swapped, so that the reserve of `events` stays with it; the
+    // host's buffer grows only when a block carries more events than ever before.
+    midi.clear();
+    midi.addEvents (events, 0, -1, 0);
     events.clear();
 
     stepIndicator.exchange ((stepCounter & 3) + 1);
@@ -297,7 +300,7 @@ int Module_arp_retrig::velocityForStep (int numHeld) noexcept
         case 3: return (stepIndex & 1) != 0 ? maxVelocity : softVelocity;
         case 4:
         {
-            velocityRandom.setSeedRandomly();
+            // Seeded once at construction: reseeding asks the system clock, not for the audio thread.
             return stepIndex == velocityRandom.nextInt (numHeld) ? maxVelocity : softVelocity;
         }
         default: return maxVelocity;
@@ -344,7 +347,6 @@ void Module_arp_retrig::makeArpEvents (int samplePosition, juce::MidiBuffer& out
         case 2: note = jumpToggle ? noteDown (numHeld) : noteUp (numHeld); break;
         case 3: note = jumpToggle ? noteUp (numHeld) : noteDown (numHeld); break;
         case 4:
-            modeRandom.setSeedRandomly();
             stepIndex = modeRandom.nextInt (numHeld);
             note = heldNotes[stepIndex] + jumpOffset;
             break;

@@ -329,6 +329,9 @@ void DrovaneAudioProcessor::reactToMidi (const juce::MidiBuffer& midi) noexcept
 {
     for (const auto metadata : midi)
     {
+        // Longer messages (system exclusive) matter to nobody here and would be copied to the heap.
+        if (metadata.numBytes > 3)
+            continue;
         const auto m = metadata.getMessage();
         if (m.isNoteOn())
             displayLFO.restart();
@@ -402,6 +405,8 @@ void DrovaneAudioProcessor::runDisplayEnvelope (const juce::MidiBuffer& midi, in
     for (const auto metadata : midi)
     {
         advanceTo (juce::jlimit (0, n, metadata.samplePosition));
+        if (metadata.numBytes > 3)
+            continue;
         const auto m = metadata.getMessage();
         if (m.isNoteOn())
         {

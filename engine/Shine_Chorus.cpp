@@ -110,6 +110,7 @@ void Shine_Chorus::Process (float in, float& outLeft, float& outRight) noexcept
         return;
     }
 
+    dirty = true;
     in = kelvarine::finiteOrZero (in);
     const float lfo1 = lfoA->tick();
     const float lfo2 = lfoB->tick();
@@ -179,6 +180,12 @@ void Shine_Chorus::Process (float in, float& outLeft, float& outRight) noexcept
 
 void Shine_Chorus::Flush() noexcept
 {
+    // Megabytes of lines and shimmer: clearing them again while nothing ran in between
+    // (the effect off, or asleep) would only cost a block's time.
+    if (! dirty)
+        return;
+    dirty = false;
+
     lowPassState = 0.0f;
     outA = outB = 0.0f;
     chorusA->clear();

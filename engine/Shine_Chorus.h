@@ -68,6 +68,9 @@ private:
     // The delay lines wander with the voices' LFO on its random walk.
     static constexpr int randomWalkWave = 5;
     std::unique_ptr<LFO> lfoA, lfoB;
+
+    // Something ran since the last flush.
+    bool dirty = true;
     juce::Reverb reverb;
     juce::dsp::IIR::Filter<float> highPassA, highPassB;
 
