@@ -35,8 +35,12 @@ namespace qpOscillators
     }
 
     //==============================================================================
-    void MagicCircleOscillator::setFrequency (float hz) noexcept
+    void MagicCircleOscillator::computeFrequency (float hz) noexcept
     {
+        lastHz = hz;
+        lastRate = rate;
+        lastRadiansPerSample = radiansPerSample;
+
         const double limited = std::min (0.25 * rate, (double) hz);
         k = (float) (limited * radiansPerSample);
 
@@ -137,38 +141,46 @@ namespace qpOscillators
     //==============================================================================
     void Quarn_Pad::updateModes() noexcept
     {
+        if (mode < 0 || mode > 2)
+            return;
+
+        // The modulator value depends on the mode and the pitch only.
+        if (mode != cachedMode || ! (pitch == cachedPitch))
+        {
+            cachedMode = mode;
+            cachedPitch = pitch;
+            cachedModulator = modulatorFor (mode, pitch);
+        }
+        modulatorValue = cachedModulator;
+
         switch (mode)
         {
+            case 0:  gateThreshold = 1.0f - 0.95f * width; break;
+            case 1:  gateThreshold = 1.5f * width - 1.0f; break;
+            default: gateThreshold = (1.0f - width) * 0.91f + 0.09f; break;
+        }
+    }
+
+    float Quarn_Pad::modulatorFor (int32_t m, float p) noexcept
+    {
+        switch (m)
+        {
             case 0:
-                if (pitch != cachedOffPitch)
-                {
-                    cachedOffPitch = pitch;
-                    cachedOffModulator = 10.0f * std::pow (1600.0f, pitch);
-                }
-                modulatorValue = cachedOffModulator;
-                gateThreshold = 1.0f - 0.95f * width;
-                break;
+                return 10.0f * std::pow (1600.0f, p);
 
             case 1:
             {
                 // Semitones -12..+12, halves to even; out-of-range (or NaN) pitch reads the ends.
-                const float semis = pitch * 24.0f - 12.0f;
+                const float semis = p * 24.0f - 12.0f;
                 const int n = (int) std::lrint (semis > -12.0f ? (semis < 12.0f ? semis : 12.0f) : -12.0f);
-                modulatorValue = n >= 0 ? 1.0f / lowerRatios[12 - n] : lowerRatios[n + 12];
-                gateThreshold = 1.5f * width - 1.0f;
-                break;
-            }
-
-            case 2:
-            {
-                const float row = pitch * 11.0f;
-                modulatorValue = (row >= 0.0f && row < 12.0f) ? (float) kelvarine::RatiosLbl[(int) row].ratio : 1.0f;
-                gateThreshold = (1.0f - width) * 0.91f + 0.09f;
-                break;
+                return n >= 0 ? 1.0f / lowerRatios[12 - n] : lowerRatios[n + 12];
             }
 
             default:
-                break;
+            {
+                const float row = p * 11.0f;
+                return (row >= 0.0f && row < 12.0f) ? (float) kelvarine::RatiosLbl[(int) row].ratio : 1.0f;
+            }
         }
     }
 
@@ -220,7 +232,13 @@ namespace qpOscillators
         const float highestPulseHz = 0.5f * counterRate;
         const float limitedPulseHz = pulseHz > minimumPulseHz ? (pulseHz < highestPulseHz ? pulseHz : highestPulseHz)
                                                               : minimumPulseHz;
-        pulsePeriod = counterRate / limitedPulseHz;
+        if (limitedPulseHz != periodPulseHz || counterRate != periodCounterRate)
+        {
+            periodPulseHz = limitedPulseHz;
+            periodCounterRate = counterRate;
+            periodValue = counterRate / limitedPulseHz;
+        }
+        pulsePeriod = periodValue;
     }
 
     float Quarn_Pad::tickoscs() noexcept

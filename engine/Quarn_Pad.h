@@ -26,8 +26,22 @@ namespace qpOscillators
         static constexpr float maximumAmplitude = 3.0f;
 
         // Sets the frequency, limited to a quarter of the rate, and the renormalisation interval.
-        void setFrequency (float hz) noexcept;
+        // The voice retunes every sample; an unchanged frequency keeps k and the interval.
+        void setFrequency (float hz) noexcept
+        {
+            if (hz == lastHz && rate == lastRate && radiansPerSample == lastRadiansPerSample)
+                return;
+            computeFrequency (hz);
+        }
+
         float step() noexcept;
+
+    private:
+        void computeFrequency (float hz) noexcept;
+
+        // NaN keys never match, so the first call computes.
+        float lastHz = std::numeric_limits<float>::quiet_NaN();
+        double lastRate = 0.0, lastRadiansPerSample = 0.0;
     };
 
     // The pad oscillator: a carrier sine gated by a modulator (or by a pulse train),
@@ -103,12 +117,15 @@ namespace qpOscillators
 
     private:
         void updateRates() noexcept;
+        static float modulatorFor (int32_t mode, float pitch) noexcept;
 
         // Values that only change with their inputs, kept between samples.
         // NaN keys never match, so the first use computes.
         static constexpr float noKey = std::numeric_limits<float>::quiet_NaN();
-        float cachedOffPitch = noKey, cachedOffModulator = 0.0f;
+        int32_t cachedMode = -1;
+        float cachedPitch = noKey, cachedModulator = 0.0f;
         float cachedWidthShape = noKey, pulseLevel = 0.0f, modulatorLevel = 0.0f;
         float cachedMix = noKey, carrierLevel = 0.0f, gateLevel = 0.0f;
+        float periodPulseHz = noKey, periodCounterRate = noKey, periodValue = 400.0f;
     };
 }

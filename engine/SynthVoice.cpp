@@ -512,6 +512,10 @@ void SynthVoiceMPE::renderNextBlock (juce::AudioBuffer<float>& buffer, int start
     const float lfoOnFactor = lfoOn ? 1.0f : 0.0f;
     auto D = [lfoOnFactor] (float depth, float u) noexcept { return 1.0f - lfoOnFactor * depth * (1.0f - u); };
 
+    // The vibrato rate refresh reads only the block's Vib Rate and the rate.
+    const float refreshedVibratoRate = juce::jlimit (0.1f, 500.0f, vibrate);
+    const float refreshedVibratoIncrement = refreshedVibratoRate * 2048.0f / r;
+
     for (int i = startSample, left = numSamples; left > 0; ++i, --left)
     {
         // 1-2. Vibrato value, then the rate refresh on alternate samples.
@@ -523,8 +527,8 @@ void SynthVoiceMPE::renderNextBlock (juce::AudioBuffer<float>& buffer, int start
             vibratoPhase -= 2048.0f;
         if ((left & 1) != 0)
         {
-            vibratoRate = juce::jlimit (0.1f, 500.0f, vibrate);
-            vibratoIncrement = vibratoRate * 2048.0f / r;
+            vibratoRate = refreshedVibratoRate;
+            vibratoIncrement = refreshedVibratoIncrement;
         }
 
         // 3. Microtuning.
@@ -557,7 +561,8 @@ void SynthVoiceMPE::renderNextBlock (juce::AudioBuffer<float>& buffer, int start
         // 10. Noise level envelope and settings.
         noise.gain = noiseVolume * noiseEnvelope.nextShape();
         noise.on = noiseOn;
-        noise.setHighPassFrequency (noiseHighPassHz);
+        if (noiseOn)
+            noise.setHighPassFrequency (noiseHighPassHz);
 
         // 11-14. Envelope and LFO.
         float env = ampEnvelope.tick();
@@ -588,10 +593,14 @@ void SynthVoiceMPE::renderNextBlock (juce::AudioBuffer<float>& buffer, int start
             pad.pitch = juce::jlimit (0.0f, 1.0f, padPitch);
             w2 = (width * m1) * (width * m1);
         }
-        pad.updateModes();
         pad.smoothedWidth = std::min (1.0f, w2) * pad.widthSmoothingIn + pad.smoothedWidth * pad.widthSmoothingFeedback;
         pad.width = std::max (1e-11f, pad.smoothedWidth);
-        pad.widthShape = std::sqrt (pad.width) * 0.4f + 0.6f;
+        if (pad.width != widthShapeKey)
+        {
+            widthShapeKey = pad.width;
+            widthShapeValue = std::sqrt (pad.width) * 0.4f + 0.6f;
+        }
+        pad.widthShape = widthShapeValue;
         pad.pulseMix = juce::jlimit (0.0f, 1.0f, pulse * m2);
         pad.updateModes();
 
@@ -599,7 +608,12 @@ void SynthVoiceMPE::renderNextBlock (juce::AudioBuffer<float>& buffer, int start
         pad.startSemitones = ((pitchStart + a) * 2.0f - 1.0f) * 36.0f;
         const float sus = (juce::jlimit (0.0f, 1.0f, D (lfoPitchDepth, u) * pitchSustain + a) * 2.0f - 1.0f) * 36.0f;
         pad.sustainSemitones = sus;
-        pad.sustainRatio = pad.semitoneTable.ratioFor (sus);
+        if (! (sus == sustainRatioKey))
+        {
+            sustainRatioKey = sus;
+            sustainRatioValue = pad.semitoneTable.ratioFor (sus);
+        }
+        pad.sustainRatio = sustainRatioValue;
 
         // 18-19. Oscillator.
         pad.setHz (f);
@@ -686,7 +700,14 @@ void SynthVoiceMPE::renderNextBlock (juce::AudioBuffer<float>& buffer, int start
         }
 
         // 30. Sub oscillator, one or two octaves below the carrier without its pitch envelope.
-        const double fs = (double) F / (double) pad.sustainRatio * (subOneOctave ? 0.5 : 0.25);
+        if (F != subCarrierKey || pad.sustainRatio != subRatioKey || subOneOctave != subOctaveKey)
+        {
+            subCarrierKey = F;
+            subRatioKey = pad.sustainRatio;
+            subOctaveKey = subOneOctave;
+            subFrequency = (double) F / (double) pad.sustainRatio * (subOneOctave ? 0.5 : 0.25);
+        }
+        const double fs = subFrequency;
         subLevel += (subLevelTarget - subLevel) * subLevelCoefficient;
         subPhase = wrapUnit (subPhase + fs * subInverseRate);
         const double A = std::max (0.0, 1.0 - fs * (1.0 / 1800.0));

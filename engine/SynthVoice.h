@@ -4,6 +4,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
+#include <limits>
 #include <vector>
 
 #include "engine/BestADSR.h"
@@ -218,6 +219,15 @@ private:
     float renderRaw (float F, float m1, float m2, float env, float E) noexcept;
     float blender (float y, float f, float F, float env, float lfoValue) noexcept;
     void restartBlender() noexcept;
+
+    // Values of the sample loop that only change with their inputs. NaN keys never
+    // match, so the first sample computes.
+    static constexpr float noKey = std::numeric_limits<float>::quiet_NaN();
+    float widthShapeKey = noKey, widthShapeValue = 1.0f;
+    float sustainRatioKey = noKey, sustainRatioValue = 1.0f;
+    float subCarrierKey = noKey, subRatioKey = noKey;
+    bool subOctaveKey = true;
+    double subFrequency = 0.0;
 
     const kelvarine::SemitoneTable& semitoneTable;
     const float* vibratoTable;

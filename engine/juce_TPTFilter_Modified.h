@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace kelvarine
@@ -135,10 +136,18 @@ namespace kelvarine
         SampleType smoothingCoefficient = SampleType (0);
 
     private:
+        // Called every sample; the division only runs when the damping or the cutoff moved.
         void updateH() noexcept
         {
+            if (R2 == hR2 && g == hG)
+                return;
+            hR2 = R2;
+            hG = g;
             h = (SampleType) (1.0 / (1.0 + (double) (R2 * g) + (double) (g * g)));
         }
+
+        // The R2 and g that h was computed from; NaN never matches, so the first call computes.
+        SampleType hR2 = std::numeric_limits<SampleType>::quiet_NaN(), hG = std::numeric_limits<SampleType>::quiet_NaN();
     };
 
     // Ramp that multiplies its value by a constant factor each step, so a ratio
