@@ -241,48 +241,14 @@ namespace qpOscillators
         pulsePeriod = periodValue;
     }
 
-    float Quarn_Pad::tickoscs() noexcept
+    void Quarn_Pad::refreshLevels() noexcept
     {
-        float c = carrier.step();
-        float g;
-
-        if (mode == 1)
+        if (mode != 1 && widthShape != cachedWidthShape)
         {
-            const float m = modulator.step();
-            if (m >= gateThreshold)
-            {
-                g = 1.0f;
-            }
-            else
-            {
-                g = -1.0f;
-                c = holdFactor * lastOutput;
-            }
+            cachedWidthShape = widthShape;
+            pulseLevel = sineApproximation (widthShape * halfPi);
+            modulatorLevel = cosineApproximation (widthShape * halfPi);
         }
-        else
-        {
-            if (pulseCounter >= pulsePeriod)
-                pulseCounter -= pulsePeriod;
-            const float count = pulseCounter;
-            pulseCounter += 1.0f;
-
-            if (widthShape != cachedWidthShape)
-            {
-                cachedWidthShape = widthShape;
-                pulseLevel = sineApproximation (widthShape * halfPi);
-                modulatorLevel = cosineApproximation (widthShape * halfPi);
-            }
-
-            const float pulse = count < pulsePeriod * gateThreshold * 0.5f ? pulseLevel : -pulseLevel;
-            const float m = modulator.step();
-            g = pulse + modulatorLevel * m;
-            if (g <= 0.0f)
-                c = holdFactor * lastOutput;
-        }
-
-        if (std::abs (c) <= 1.0e-8f)
-            c = 0.0f;
-        lastOutput = c;
 
         // Equal-power cross-fade from the gated carrier to the gate signal.
         const float d = pulseMix > 0.0f ? (pulseMix < 1.0f ? pulseMix : 1.0f) : 0.0f;
@@ -292,6 +258,53 @@ namespace qpOscillators
             carrierLevel = cosineApproximation (d * halfPi);
             gateLevel = sineApproximation (d * halfPi);
         }
+    }
+
+    // One oscillator step on local copies of the state. The levels only change with
+    // the controls, which hold for a whole device sample, so refreshLevels() runs once
+    // per device sample and the four HQ ticks share it.
+    struct Quarn_Pad::TickState
+    {
+        MagicCircleOscillator carrier, modulator;
+        float lastOutput, pulseCounter;
+    };
+
+    inline float Quarn_Pad::tick (TickState& t) const noexcept
+    {
+        float c = t.carrier.step();
+        float g;
+
+        if (mode == 1)
+        {
+            const float m = t.modulator.step();
+            if (m >= gateThreshold)
+            {
+                g = 1.0f;
+            }
+            else
+            {
+                g = -1.0f;
+                c = holdFactor * t.lastOutput;
+            }
+        }
+        else
+        {
+            if (t.pulseCounter >= pulsePeriod)
+                t.pulseCounter -= pulsePeriod;
+            const float count = t.pulseCounter;
+            t.pulseCounter += 1.0f;
+
+            const float pulse = count < pulsePeriod * gateThreshold * 0.5f ? pulseLevel : -pulseLevel;
+            const float m = t.modulator.step();
+            g = pulse + modulatorLevel * m;
+            if (g <= 0.0f)
+                c = holdFactor * t.lastOutput;
+        }
+
+        if (std::abs (c) <= 1.0e-8f)
+            c = 0.0f;
+        t.lastOutput = c;
+
         const float h = carrierLevel * c + gateLevel * g;
 
         const float e = warp;
@@ -305,13 +318,29 @@ namespace qpOscillators
         return (2.0f - e) * folded + (e - 1.0f) * (2.0f * sineApproximation (pi * h * h) - 1.0f);
     }
 
+    float Quarn_Pad::tickoscs() noexcept
+    {
+        refreshLevels();
+        TickState t { carrier, modulator, lastOutput, pulseCounter };
+        const float v = tick (t);
+        carrier = t.carrier;
+        modulator = t.modulator;
+        lastOutput = t.lastOutput;
+        pulseCounter = t.pulseCounter;
+        return v;
+    }
+
     float Quarn_Pad::processSample() noexcept
     {
+        refreshLevels();
+        TickState t { carrier, modulator, lastOutput, pulseCounter };
+        float s1 = filterState1, s2 = filterState2;
+
         if (! hqOn)
         {
-            const float v = tickoscs();
-            filterState1 = v * filterInputGain1 + filterState1 * filterFeedback1;
-            filterState2 = filterState1 * filterInputGain2 + filterState2 * filterFeedback2;
+            const float v = tick (t);
+            s1 = v * filterInputGain1 + s1 * filterFeedback1;
+            s2 = s1 * filterInputGain2 + s2 * filterFeedback2;
         }
         else
         {
@@ -319,11 +348,18 @@ namespace qpOscillators
             float sum = 0.0f;
             for (int i = 0; i < 4; ++i)
             {
-                sum += tickoscs();
-                filterState1 = (sum * 0.25f) * filterInputGain1 + filterState1 * filterFeedback1;
-                filterState2 = filterState1 * filterInputGain2 + filterState2 * filterFeedback2;
+                sum += tick (t);
+                s1 = (sum * 0.25f) * filterInputGain1 + s1 * filterFeedback1;
+                s2 = s1 * filterInputGain2 + s2 * filterFeedback2;
             }
         }
+
+        carrier = t.carrier;
+        modulator = t.modulator;
+        lastOutput = t.lastOutput;
+        pulseCounter = t.pulseCounter;
+        filterState1 = s1;
+        filterState2 = s2;
 
         if (mode == 0)
             return std::clamp (filterState2, -1.0f, 1.0f);

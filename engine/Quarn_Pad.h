@@ -116,7 +116,10 @@ namespace qpOscillators
         static constexpr float minimumPulseHz = 0.1f;
 
     private:
+        struct TickState;
         void updateRates() noexcept;
+        void refreshLevels() noexcept;
+        float tick (TickState&) const noexcept;
         static float modulatorFor (int32_t mode, float pitch) noexcept;
 
         // Values that only change with their inputs, kept between samples.

@@ -28,6 +28,14 @@ namespace
     inline int floorToInt (double x) noexcept { return (int) std::floor (x); }
 }
 
+// 10^x as exp2 in double precision, rounded to float: the correctly rounded power
+// (std::pow's float result within an ulp) at about half its cost; the key tilt needs
+// it every sample under vibrato.
+float SynthVoiceMPE::powerOfTen (float x) noexcept
+{
+    return (float) std::exp2 ((double) x * 3.32192809488736234787);
+}
+
 //==============================================================================
 namespace VoiceTables
 {
@@ -333,7 +341,12 @@ void SynthVoiceMPE::setOscillatorRates() noexcept
 void SynthVoiceMPE::setParamsBPLPAP (float lfoValue, const float& frequency1, const float& frequency2, const float& ratio) noexcept
 {
     const float shift = filterShiftSemitones > 0.0f ? -lfoValue * lfoShiftDepth : lfoValue * lfoShiftDepth;
-    const float lfoRatio = semitoneTable.ratioFor (shift);
+    if (! (shift == lfoShiftKey))
+    {
+        lfoShiftKey = shift;
+        lfoShiftRatio = semitoneTable.ratioFor (shift);
+    }
+    const float lfoRatio = lfoShiftRatio;
     const float total = lfoRatio * filterShiftRatio.advance() * ratio;
 
     const float D = 2.0f * filterQ + 3.5f * velocityShift.current;
@@ -493,7 +506,7 @@ float SynthVoiceMPE::keyTiltFactor (float F) const noexcept
     }
     else
     {
-        g = kbGain * std::pow (10.0f, -0.5f * s * std::log2 (F / K));
+        g = kbGain * powerOfTen (-0.5f * s * std::log2 (F / K));
     }
     return 0.75f * g + 0.25f;
 }

@@ -67,6 +67,9 @@ public:
     // The envelope velocity (4..127) of a note-on velocity 0..1 at a sensitivity 0..1.
     static int envelopeVelocity (float sensitivity, float velocity) noexcept;
 
+    // 10^x for the key tilt, within an ulp of std::pow (10.0f, x).
+    static float powerOfTen (float x) noexcept;
+
     // Frequency of a (possibly fractional) key number in 12-tone equal temperament at 440 Hz.
     static float keyToFrequency (float key) noexcept;
 
@@ -225,6 +228,7 @@ private:
     static constexpr float noKey = std::numeric_limits<float>::quiet_NaN();
     float widthShapeKey = noKey, widthShapeValue = 1.0f;
     float sustainRatioKey = noKey, sustainRatioValue = 1.0f;
+    float lfoShiftKey = noKey, lfoShiftRatio = 1.0f;
     float subCarrierKey = noKey, subRatioKey = noKey;
     bool subOctaveKey = true;
     double subFrequency = 0.0;

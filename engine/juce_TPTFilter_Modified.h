@@ -9,6 +9,25 @@
 
 namespace kelvarine
 {
+    // tan x for the cutoff argument 0 < x < pi/2, in double precision by Cephes' rational
+    // form on [0, pi/4] and the cotangent of the complement above it, rounded to float:
+    // within an ulp of std::tan at a fraction of its cost. Other arguments go to std::tan.
+    inline float cutoffTangent (float x) noexcept
+    {
+        if (! (x > 0.0f && x < 1.5707f))
+            return std::tan (x);
+
+        constexpr double quarterPi = 0.78539816339744830962, halfPi = 1.57079632679489661923;
+        const bool complement = x > (float) quarterPi;
+        const double y = complement ? halfPi - (double) x : (double) x;
+        const double z = y * y;
+        const double p = ((-1.30936939181383777646e4 * z + 1.15351664838587416140e6) * z - 1.79565251976484877988e7) * z;
+        const double q = (((z + 1.36812963470692954678e4) * z - 1.32089234440210967447e6) * z + 2.50083801823357915839e7) * z
+                       - 5.38695755929454629881e7;
+        const double numerator = y * (q + p), denominator = q;   // tan y = y + y z P(z) / Q(z)
+        return (float) (complement ? denominator / numerator : numerator / denominator);
+    }
+
     // Trapezoidal state-variable filter after the framework's StateVariableTPTFilter,
     // with its states clamped (no run-away at high resonance), a 40 Hz one-pole smoother
     // on the cutoff and the cutoff kept within 20 Hz .. rate / 2 - 10 Hz. The voice
@@ -80,11 +99,11 @@ namespace kelvarine
                           : (cutoffLimit < smoothedCutoff ? cutoffLimit : smoothedCutoff);
 
             // g always equals tan (cutoffFrequency * piOverRate): the tangent is only
-            // recomputed when the cutoff moved.
+            // recomputed when the cutoff moved, which it does every sample under vibrato.
             if (fc != cutoffFrequency)
             {
                 cutoffFrequency = fc;
-                g = std::tan (fc * piOverRate);
+                g = cutoffTangent (fc * piOverRate);
             }
             updateH();
         }
