@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace qpOscillators
 {
@@ -305,8 +306,11 @@ namespace qpOscillators
             c = 0.0f;
         t.lastOutput = c;
 
-        const float h = carrierLevel * c + gateLevel * g;
+        return carrierLevel * c + gateLevel * g;
+    }
 
+    inline float Quarn_Pad::warped (float h) const noexcept
+    {
         const float e = warp;
         if (e <= 0.0005f)
             return h;
@@ -318,11 +322,67 @@ namespace qpOscillators
         return (2.0f - e) * folded + (e - 1.0f) * (2.0f * sineApproximation (pi * h * h) - 1.0f);
     }
 
+    // The warp of the four HQ ticks at once: the same float operations lane by lane, so
+    // every lane equals warped(). Arguments beyond +-3 pi, which need the remainder, take
+    // the scalar path.
+    inline void Quarn_Pad::warpFour (float* values) const noexcept
+    {
+        const float e = warp;
+        if (e <= 0.0005f)
+            return;
+
+        using Four = float __attribute__ ((vector_size (16)));
+        Four h;
+        std::memcpy (&h, values, sizeof (h));
+
+        auto sine = [] (Four x) noexcept
+        {
+            constexpr float twoPiF = 2.0f * pi;
+            x = x > pi ? x - twoPiF : (x < -pi ? x + twoPiF : x);
+            const Four x2 = x * x;
+            return -x * (((479249.0f * x2 - 52785432.0f) * x2 + 1.6406359e9f) * x2 - 1.151134e10f)
+                 / (((18361.0f * x2 + 3177720.0f) * x2 + 2.779207e8f) * x2 + 1.151134e10f);
+        };
+        auto inRange = [] (Four x) noexcept
+        {
+            constexpr float threePi = 3.0f * pi;
+            for (int i = 0; i < 4; ++i)
+                if (! (x[i] < threePi && x[i] > -threePi))
+                    return false;
+            return true;
+        };
+
+        const Four a = pi * h;
+        Four out;
+        if (e <= 1.0f)
+        {
+            if (! inRange (a))
+            {
+                for (int i = 0; i < 4; ++i)
+                    values[i] = warped (values[i]);
+                return;
+            }
+            out = (1.0f - e) * h + e * sine (a);
+        }
+        else
+        {
+            const Four b = a * h;
+            if (! (inRange (a) && inRange (b)))
+            {
+                for (int i = 0; i < 4; ++i)
+                    values[i] = warped (values[i]);
+                return;
+            }
+            out = (2.0f - e) * sine (a) + (e - 1.0f) * (2.0f * sine (b) - 1.0f);
+        }
+        std::memcpy (values, &out, sizeof (out));
+    }
+
     float Quarn_Pad::tickoscs() noexcept
     {
         refreshLevels();
         TickState t { carrier, modulator, lastOutput, pulseCounter };
-        const float v = tick (t);
+        const float v = warped (tick (t));
         carrier = t.carrier;
         modulator = t.modulator;
         lastOutput = t.lastOutput;
@@ -338,17 +398,22 @@ namespace qpOscillators
 
         if (! hqOn)
         {
-            const float v = tick (t);
+            const float v = warped (tick (t));
             s1 = v * filterInputGain1 + s1 * filterFeedback1;
             s2 = s1 * filterInputGain2 + s2 * filterFeedback2;
         }
         else
         {
             // Four ticks at four times the rate; the filters take the running mean so far.
+            float v[4];
+            for (int i = 0; i < 4; ++i)
+                v[i] = tick (t);
+            warpFour (v);
+
             float sum = 0.0f;
             for (int i = 0; i < 4; ++i)
             {
-                sum += tick (t);
+                sum += v[i];
                 s1 = (sum * 0.25f) * filterInputGain1 + s1 * filterFeedback1;
                 s2 = s1 * filterInputGain2 + s2 * filterFeedback2;
             }

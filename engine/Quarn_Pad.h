@@ -120,6 +120,8 @@ namespace qpOscillators
         void updateRates() noexcept;
         void refreshLevels() noexcept;
         float tick (TickState&) const noexcept;
+        float warped (float) const noexcept;
+        void warpFour (float*) const noexcept;
         static float modulatorFor (int32_t mode, float pitch) noexcept;
 
         // Values that only change with their inputs, kept between samples.

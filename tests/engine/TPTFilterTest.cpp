@@ -267,3 +267,50 @@ TEST (StateVariableTPTFilter, FuzzParameterExtremes)
                         1.0e9f);
                 }
 }
+
+// The cutoff tangent replaces std::tan in the per-sample coefficient update: over the whole
+// cutoff range it is the correctly rounded tangent, so within an ulp of std::tan.
+TEST (StateVariableTPTFilter, CutoffTangentAgreesWithTheTangent)
+{
+    double worstRelative = 0.0;
+    int worstUlps = 0;
+    for (float x = 1.0e-6f; x < 1.5707f; x = x < 1.0e-3f ? x * 1.01f : x + 3.0e-6f)
+    {
+        const float fast = kelvarine::cutoffTangent (x);
+        const double exact = std::tan ((double) x);
+        worstRelative = std::max (worstRelative, std::abs ((double) fast - exact) / exact);
+        const float library = std::tan (x);
+        int ulps = 0;
+        for (float v = std::min (fast, library); v < std::max (fast, library) && ulps < 10; v = std::nextafter (v, std::numeric_limits<float>::infinity()))
+            ++ulps;
+        worstUlps = std::max (worstUlps, ulps);
+    }
+    EXPECT_LE (worstRelative, 6.0e-8);   // half an ulp
+    EXPECT_LE (worstUlps, 1);
+
+    // Outside the cutoff range it is std::tan itself.
+    for (float x : { 0.0f, -0.5f, 1.5707f, 2.0f, 1.0e6f })
+        EXPECT_EQ (kelvarine::cutoffTangent (x), std::tan (x)) << x;
+    EXPECT_TRUE (std::isnan (kelvarine::cutoffTangent (std::numeric_limits<float>::quiet_NaN())));
+}
+
+// h is kept between samples; it must follow a change of the damping alone, of the cutoff
+// alone, and a new rate.
+TEST (StateVariableTPTFilter, DampingTermFollowsEveryInput)
+{
+    Filter f = makeFilter (44100.0, Filter::bandpass, 1000.0f);
+    auto expectedH = [&f] { return (float) (1.0 / (1.0 + (double) (f.R2 * f.g) + (double) (f.g * f.g))); };
+
+    f.setResonance (4.0f, 0.25f);
+    f.updateCutoff (1000.0f);
+    EXPECT_EQ (f.h, expectedH());
+
+    f.smoothedCutoff = 5000.0f;
+    f.updateCutoff (5000.0f);
+    EXPECT_EQ (f.g, kelvarine::cutoffTangent (5000.0f * f.piOverRate));
+    EXPECT_EQ (f.h, expectedH());
+
+    f.prepare ({ 96000.0, 512, 1 });
+    f.updateCutoff (5000.0f);
+    EXPECT_EQ (f.h, expectedH());
+}
