@@ -325,6 +325,7 @@ void SynthVoiceMPE::prepare (const juce::dsp::ProcessSpec& deviceSpec)
 
     for (int i = 0; i < 128; ++i)
         keyGainTable[(size_t) i] = 1.0f - (float) i / 127.0f;
+    keyGainTableFloor = keyGainTableKey = std::numeric_limits<float>::quiet_NaN();
 
     hold = false;
 }

@@ -98,6 +98,8 @@ public:
     float velocityShiftAmount = 0.0f;
     LinearRamp velocityShift;
     std::array<float, 128> keyGainTable {};
+    // The Gain@Key and KeyNum values the table was built from (NaN: not from the push).
+    float keyGainTableFloor = std::numeric_limits<float>::quiet_NaN(), keyGainTableKey = std::numeric_limits<float>::quiet_NaN();
     LinearRamp keyGain;
     LinearRamp gain;
     float keyScale = 1.0f;
