@@ -244,20 +244,48 @@ namespace qpOscillators
 
     void Quarn_Pad::refreshLevels() noexcept
     {
-        if (mode != 1 && widthShape != cachedWidthShape)
-        {
-            cachedWidthShape = widthShape;
-            pulseLevel = sineApproximation (widthShape * halfPi);
-            modulatorLevel = cosineApproximation (widthShape * halfPi);
-        }
+        const bool newWidth = mode != 1 && widthShape != cachedWidthShape;
 
         // Equal-power cross-fade from the gated carrier to the gate signal.
         const float d = pulseMix > 0.0f ? (pulseMix < 1.0f ? pulseMix : 1.0f) : 0.0f;
-        if (d != cachedMix)
+        const bool newMix = d != cachedMix;
+        if (! (newWidth || newMix))
+            return;
+
+        // The four sines side by side, the same float operations as sineApproximation()
+        // lane by lane; arguments beyond +-pi (never from the voice) take the scalar path.
+        using Four = float __attribute__ ((vector_size (16)));
+        const float w = widthShape * halfPi, m = d * halfPi;
+        const Four x { w, halfPi - w, halfPi - m, m };
+        bool inRange = true;
+        for (int i = 0; i < 4; ++i)
+            inRange = inRange && (x[i] <= pi && x[i] >= -pi);
+
+        float sines[4];
+        if (inRange)
+        {
+            const Four x2 = x * x;
+            const Four v = -x * (((479249.0f * x2 - 52785432.0f) * x2 + 1.6406359e9f) * x2 - 1.151134e10f)
+                         / (((18361.0f * x2 + 3177720.0f) * x2 + 2.779207e8f) * x2 + 1.151134e10f);
+            std::memcpy (sines, &v, sizeof (sines));
+        }
+        else
+        {
+            for (int i = 0; i < 4; ++i)
+                sines[i] = sineApproximation (x[i]);
+        }
+
+        if (newWidth)
+        {
+            cachedWidthShape = widthShape;
+            pulseLevel = sines[0];
+            modulatorLevel = sines[1];
+        }
+        if (newMix)
         {
             cachedMix = d;
-            carrierLevel = cosineApproximation (d * halfPi);
-            gateLevel = sineApproximation (d * halfPi);
+            carrierLevel = sines[2];
+            gateLevel = sines[3];
         }
     }
 

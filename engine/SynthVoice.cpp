@@ -357,8 +357,7 @@ void SynthVoiceMPE::setParamsBPLPAP (float lfoValue, const float& frequency1, co
         filter1.setResonance (D, 1.0f / D);
     filter2.setResonance (D, 1.0f / D);
 
-    filter1.updateCutoff (frequency1 * total);
-    filter2.updateCutoff (frequency2 * total);
+    kelvarine::updateCutoffs (filter1, frequency1 * total, filter2, frequency2 * total);
 }
 
 //==============================================================================

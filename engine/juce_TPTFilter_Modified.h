@@ -84,7 +84,10 @@ namespace kelvarine
         }
 
         // One step of the cutoff smoother towards `target` Hz, then the coefficients.
-        void updateCutoff (SampleType target) noexcept
+        void updateCutoff (SampleType target) noexcept { updateCutoffTo (smoothCutoff (target)); }
+
+        // One step of the smoother; returns the cutoff it gives, within 20 Hz .. the limit.
+        SampleType smoothCutoff (SampleType target) noexcept
         {
             // Kept finite so the smoother can never be left at infinity or NaN; no real
             // cutoff comes near these bounds.
@@ -95,17 +98,8 @@ namespace kelvarine
                 target = std::clamp (target, -bound, bound);
 
             smoothedCutoff += (target - smoothedCutoff) * smoothingCoefficient;
-            const auto fc = smoothedCutoff < (SampleType) 20 ? (SampleType) 20
-                          : (cutoffLimit < smoothedCutoff ? cutoffLimit : smoothedCutoff);
-
-            // g always equals tan (cutoffFrequency * piOverRate): the tangent is only
-            // recomputed when the cutoff moved, which it does every sample under vibrato.
-            if (fc != cutoffFrequency)
-            {
-                cutoffFrequency = fc;
-                g = cutoffTangent (fc * piOverRate);
-            }
-            updateH();
+            return smoothedCutoff < (SampleType) 20 ? (SampleType) 20
+                 : (cutoffLimit < smoothedCutoff ? cutoffLimit : smoothedCutoff);
         }
 
         // One sample of channel 0.
@@ -154,6 +148,27 @@ namespace kelvarine
         SampleType smoothedCutoff = SampleType (0);   // never reset: a new note starts where the last ended
         SampleType smoothingCoefficient = SampleType (0);
 
+        // The coefficient half of updateCutoff() for a smoothed cutoff. g always equals
+        // tan (cutoffFrequency * piOverRate): the tangent is only recomputed when the
+        // cutoff moved, which it does every sample under vibrato.
+        void updateCutoffTo (SampleType fc) noexcept
+        {
+            if (fc != cutoffFrequency)
+            {
+                cutoffFrequency = fc;
+                g = cutoffTangent (fc * piOverRate);
+            }
+            updateH();
+        }
+
+        // h computed elsewhere from the current R2 and g.
+        void setDampingTerm (SampleType newH) noexcept
+        {
+            h = newH;
+            hR2 = R2;
+            hG = g;
+        }
+
     private:
         // Called every sample; the division only runs when the damping or the cutoff moved.
         void updateH() noexcept
@@ -168,6 +183,53 @@ namespace kelvarine
         // The R2 and g that h was computed from; NaN never matches, so the first call computes.
         SampleType hR2 = std::numeric_limits<SampleType>::quiet_NaN(), hG = std::numeric_limits<SampleType>::quiet_NaN();
     };
+
+    // updateCutoff() of two filters at once. Both tangents and both damping terms run in
+    // the two lanes of one vector, the same double operations lane by lane, so each
+    // filter ends exactly as its own updateCutoff() would leave it: a cutoff that did not
+    // move keeps its g, and h is a function of R2 and g alone.
+    inline void updateCutoffs (StateVariableTPTFilter<float>& a, float targetA,
+                               StateVariableTPTFilter<float>& b, float targetB) noexcept
+    {
+        const float fa = a.smoothCutoff (targetA), fb = b.smoothCutoff (targetB);
+        const float xa = fa * a.piOverRate, xb = fb * b.piOverRate;
+        if (! (xa > 0.0f && xa < 1.5707f && xb > 0.0f && xb < 1.5707f))
+        {
+            a.updateCutoffTo (fa);
+            b.updateCutoffTo (fb);
+            return;
+        }
+
+        using Two = double __attribute__ ((vector_size (16)));
+        using TwoMask = long long __attribute__ ((vector_size (16)));
+        constexpr double quarterPi = 0.78539816339744830962, halfPi = 1.57079632679489661923;
+        const Two x { (double) xa, (double) xb };
+        const TwoMask complement { xa > (float) quarterPi ? -1LL : 0LL, xb > (float) quarterPi ? -1LL : 0LL };
+        const Two y = complement ? halfPi - x : x;
+        const Two z = y * y;
+        const Two p = ((-1.30936939181383777646e4 * z + 1.15351664838587416140e6) * z - 1.79565251976484877988e7) * z;
+        const Two q = (((z + 1.36812963470692954678e4) * z - 1.32089234440210967447e6) * z + 2.50083801823357915839e7) * z
+                    - 5.38695755929454629881e7;
+        const Two numerator = y * (q + p), denominator = q;
+        const Two t = (complement ? denominator : numerator) / (complement ? numerator : denominator);
+
+        if (fa != a.cutoffFrequency)
+        {
+            a.cutoffFrequency = fa;
+            a.g = (float) t[0];
+        }
+        if (fb != b.cutoffFrequency)
+        {
+            b.cutoffFrequency = fb;
+            b.g = (float) t[1];
+        }
+
+        const Two products { (double) (a.R2 * a.g), (double) (b.R2 * b.g) };
+        const Two squares { (double) (a.g * a.g), (double) (b.g * b.g) };
+        const Two h = 1.0 / (1.0 + products + squares);
+        a.setDampingTerm ((float) h[0]);
+        b.setDampingTerm ((float) h[1]);
+    }
 
     // Ramp that multiplies its value by a constant factor each step, so a ratio
     // glides evenly in semitones; lands exactly on its target.
