@@ -53,38 +53,10 @@ namespace qpOscillators
 
     float MagicCircleOscillator::step() noexcept
     {
-        if (resetRequest < 0.0f)
-        {
-            x = 1.0f;
-            y = 0.0f;
-            counter = 0;
-            resetRequest = 0.0f;
-            return 0.0f;
-        }
-
-        x -= k * y;
-        y += k * x;
-
-        // A fixed k keeps |y| below 2.2 between renormalisations; a k that jumps every
-        // sample can pump the amplitude without limit, so an early renormalisation caps it.
-        if (++counter >= renormInterval || std::abs (y) > maximumAmplitude)
-        {
-            const float r = std::sqrt (x * x + y * y);
-            if (r > 1.0e-4f)
-            {
-                x /= r;
-                y /= r;
-            }
-            else
-            {
-                x = 1.0f;
-                y = 0.0f;
-            }
-            counter = 0;
-        }
-
-        resetRequest = 0.0f;
-        return y;
+        auto s = state();
+        const float v = s.step();
+        setState (s);
+        return v;
     }
 
     //==============================================================================
@@ -257,9 +229,8 @@ namespace qpOscillators
         using Four = float __attribute__ ((vector_size (16)));
         const float w = widthShape * halfPi, m = d * halfPi;
         const Four x { w, halfPi - w, halfPi - m, m };
-        bool inRange = true;
-        for (int i = 0; i < 4; ++i)
-            inRange = inRange && (x[i] <= pi && x[i] >= -pi);
+        const auto within = (x <= pi) & (x >= -pi);
+        const bool inRange = (within[0] & within[1] & within[2] & within[3]) != 0;
 
         float sines[4];
         if (inRange)
@@ -294,7 +265,7 @@ namespace qpOscillators
     // per device sample and the four HQ ticks share it.
     struct Quarn_Pad::TickState
     {
-        MagicCircleOscillator carrier, modulator;
+        MagicCircleOscillator::State carrier, modulator;
         float lastOutput, pulseCounter;
     };
 
@@ -374,10 +345,8 @@ namespace qpOscillators
         auto inRange = [] (Four x) noexcept
         {
             constexpr float threePi = 3.0f * pi;
-            for (int i = 0; i < 4; ++i)
-                if (! (x[i] < threePi && x[i] > -threePi))
-                    return false;
-            return true;
+            const auto within = (x < threePi) & (x > -threePi);
+            return (within[0] & within[1] & within[2] & within[3]) != 0;
         };
 
         const Four a = pi * h;
@@ -409,10 +378,10 @@ namespace qpOscillators
     float Quarn_Pad::tickoscs() noexcept
     {
         refreshLevels();
-        TickState t { carrier, modulator, lastOutput, pulseCounter };
+        TickState t { carrier.state(), modulator.state(), lastOutput, pulseCounter };
         const float v = warped (tick (t));
-        carrier = t.carrier;
-        modulator = t.modulator;
+        carrier.setState (t.carrier);
+        modulator.setState (t.modulator);
         lastOutput = t.lastOutput;
         pulseCounter = t.pulseCounter;
         return v;
@@ -421,7 +390,7 @@ namespace qpOscillators
     float Quarn_Pad::processSample() noexcept
     {
         refreshLevels();
-        TickState t { carrier, modulator, lastOutput, pulseCounter };
+        TickState t { carrier.state(), modulator.state(), lastOutput, pulseCounter };
         float s1 = filterState1, s2 = filterState2;
 
         if (! hqOn)
@@ -447,8 +416,8 @@ namespace qpOscillators
             }
         }
 
-        carrier = t.carrier;
-        modulator = t.modulator;
+        carrier.setState (t.carrier);
+        modulator.setState (t.modulator);
         lastOutput = t.lastOutput;
         pulseCounter = t.pulseCounter;
         filterState1 = s1;

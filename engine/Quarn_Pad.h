@@ -2,6 +2,7 @@
 
 #include "engine/SemitoneTable.h"
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -35,6 +36,58 @@ namespace qpOscillators
         }
 
         float step() noexcept;
+
+        // The fields one step reads and writes, for loops that keep them in registers.
+        struct State
+        {
+            float x, y, k, resetRequest;
+            int32_t counter, renormInterval;
+
+            float step() noexcept
+            {
+                if (resetRequest < 0.0f)
+                {
+                    x = 1.0f;
+                    y = 0.0f;
+                    counter = 0;
+                    resetRequest = 0.0f;
+                    return 0.0f;
+                }
+
+                x -= k * y;
+                y += k * x;
+
+                // A fixed k keeps |y| below 2.2 between renormalisations; a k that jumps every
+                // sample can pump the amplitude without limit, so an early renormalisation caps it.
+                if (++counter >= renormInterval || std::abs (y) > maximumAmplitude)
+                {
+                    const float r = std::sqrt (x * x + y * y);
+                    if (r > 1.0e-4f)
+                    {
+                        x /= r;
+                        y /= r;
+                    }
+                    else
+                    {
+                        x = 1.0f;
+                        y = 0.0f;
+                    }
+                    counter = 0;
+                }
+
+                resetRequest = 0.0f;
+                return y;
+            }
+        };
+
+        State state() const noexcept { return { x, y, k, resetRequest, counter, renormInterval }; }
+        void setState (const State& s) noexcept
+        {
+            x = s.x;
+            y = s.y;
+            resetRequest = s.resetRequest;
+            counter = s.counter;
+        }
 
     private:
         void computeFrequency (float hz) noexcept;
