@@ -269,14 +269,18 @@ namespace qpOscillators
         float lastOutput, pulseCounter;
     };
 
+    template <bool restartPossible>
     inline float Quarn_Pad::tick (TickState& t) const noexcept
     {
-        float c = t.carrier.step();
+        // Once both oscillators have stepped no restart is pending, so the HQ ticks
+        // after the first skip the check.
+        auto step = [] (MagicCircleOscillator::State& o) noexcept { return restartPossible ? o.step() : o.rotate(); };
+        float c = step (t.carrier);
         float g;
 
         if (mode == 1)
         {
-            const float m = t.modulator.step();
+            const float m = step (t.modulator);
             if (m >= gateThreshold)
             {
                 g = 1.0f;
@@ -295,7 +299,7 @@ namespace qpOscillators
             t.pulseCounter += 1.0f;
 
             const float pulse = count < pulsePeriod * gateThreshold * 0.5f ? pulseLevel : -pulseLevel;
-            const float m = t.modulator.step();
+            const float m = step (t.modulator);
             g = pulse + modulatorLevel * m;
             if (g <= 0.0f)
                 c = holdFactor * t.lastOutput;
@@ -379,7 +383,7 @@ namespace qpOscillators
     {
         refreshLevels();
         TickState t { carrier.state(), modulator.state(), lastOutput, pulseCounter };
-        const float v = warped (tick (t));
+        const float v = warped (tick<true> (t));
         carrier.setState (t.carrier);
         modulator.setState (t.modulator);
         lastOutput = t.lastOutput;
@@ -395,7 +399,7 @@ namespace qpOscillators
 
         if (! hqOn)
         {
-            const float v = warped (tick (t));
+            const float v = warped (tick<true> (t));
             s1 = v * filterInputGain1 + s1 * filterFeedback1;
             s2 = s1 * filterInputGain2 + s2 * filterFeedback2;
         }
@@ -403,8 +407,9 @@ namespace qpOscillators
         {
             // Four ticks at four times the rate; the filters take the running mean so far.
             float v[4];
-            for (int i = 0; i < 4; ++i)
-                v[i] = tick (t);
+            v[0] = tick<true> (t);
+            for (int i = 1; i < 4; ++i)
+                v[i] = tick<false> (t);
             warpFour (v);
 
             float sum = 0.0f;

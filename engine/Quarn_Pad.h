@@ -54,6 +54,13 @@ namespace qpOscillators
                     return 0.0f;
                 }
 
+                resetRequest = 0.0f;
+                return rotate();
+            }
+
+            // step() without a pending restart.
+            float rotate() noexcept
+            {
                 x -= k * y;
                 y += k * x;
 
@@ -75,7 +82,6 @@ namespace qpOscillators
                     counter = 0;
                 }
 
-                resetRequest = 0.0f;
                 return y;
             }
         };
@@ -172,6 +178,7 @@ namespace qpOscillators
         struct TickState;
         void updateRates() noexcept;
         void refreshLevels() noexcept;
+        template <bool restartPossible>
         float tick (TickState&) const noexcept;
         float warped (float) const noexcept;
         void warpFour (float*) const noexcept;
