@@ -677,7 +677,7 @@ void SynthVoiceMPE::renderNextBlock (juce::AudioBuffer<float>& buffer, int start
             }
             const float one = 1.0f;
             setParamsBPLPAP (lfoValue, f1, f2, one);
-            z = (filter1.processSample (0, y) + filter2.processSample (0, y)) * 1.14f;
+            z = kelvarine::processSampleSum (filter1, filter2, y) * 1.14f;
             z = dcBlocker2.process (z);
         }
         else if (filterMode == 6)

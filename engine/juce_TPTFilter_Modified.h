@@ -231,6 +231,44 @@ namespace kelvarine
         b.setDampingTerm ((float) h[1]);
     }
 
+    // a.processSample (0, x) + b.processSample (0, x), both filters in the two lanes of one
+    // vector: the same float operations lane by lane, so the sum and both states are
+    // exactly those of the two calls.
+    inline float processSampleSum (StateVariableTPTFilter<float>& a, StateVariableTPTFilter<float>& b, float x) noexcept
+    {
+        using Two = float __attribute__ ((vector_size (8)));
+        auto& a1 = a.s1[0]; auto& a2 = a.s2[0];
+        auto& b1 = b.s1[0]; auto& b2 = b.s2[0];
+
+        const Two limit { a.stateLimit, b.stateLimit };
+        Two s1 { a1, b1 }, s2 { a2, b2 };
+        s1 = s1 < limit ? s1 : limit;                  // std::min (limit, s)
+        s1 = s1 < -limit ? -limit : s1;
+        s2 = s2 < limit ? s2 : limit;
+        s2 = s2 < -limit ? -limit : s2;
+
+        const Two g { a.g, b.g }, h { a.h, b.h }, R2 { a.R2, b.R2 };
+        const Two hp = (x - (R2 + g) * s1 - s2) * h;
+        const Two bp = g * hp + s1;
+        const Two n1 = bp + g * hp;
+        const Two lp = g * bp + s2;
+        const Two n2 = lp + g * bp;
+        a1 = n1[0]; b1 = n1[1];
+        a2 = n2[0]; b2 = n2[1];
+
+        auto output = [x] (int type, float high, float band, float low, float r2) noexcept
+        {
+            switch (type)
+            {
+                case StateVariableTPTFilter<float>::bandpass: return band;
+                case StateVariableTPTFilter<float>::highpass: return high;
+                case StateVariableTPTFilter<float>::allpass:  return x - 2.0f * r2 * band;
+                default:                                      return low;
+            }
+        };
+        return output (a.filterType, hp[0], bp[0], lp[0], R2[0]) + output (b.filterType, hp[1], bp[1], lp[1], R2[1]);
+    }
+
     // Ramp that multiplies its value by a constant factor each step, so a ratio
     // glides evenly in semitones; lands exactly on its target.
     class MultiplicativeRamp

@@ -314,3 +314,27 @@ TEST (StateVariableTPTFilter, DampingTermFollowsEveryInput)
     f.updateCutoff (5000.0f);
     EXPECT_EQ (f.h, expectedH());
 }
+
+// The voice runs its two parallel filters side by side; the sum and both states must be
+// exactly those of two separate calls, for every pair of types and with clamped states.
+TEST (StateVariableTPTFilter, PairedSampleEqualsTwoCalls)
+{
+    for (int typeA = 0; typeA < 4; ++typeA)
+        for (int typeB = 0; typeB < 4; ++typeB)
+        {
+            SCOPED_TRACE (testing::Message() << "types " << typeA << " " << typeB);
+            Filter a1 = makeFilter (44100.0, typeA, 800.0f, 8.0f), b1 = makeFilter (44100.0, typeB, 3000.0f, 0.6f);
+            a1.stateLimit = b1.stateLimit = 1.5f;   // low enough that loud input reaches it
+            Filter a2 = a1, b2 = b1;
+            for (int i = 0; i < 2000; ++i)
+            {
+                const float x = 3.0f * (float) std::sin (0.05 * i) + (i == 700 ? 1.0e4f : 0.0f);
+                const float separate = a1.processSample (0, x) + b1.processSample (0, x);
+                ASSERT_EQ (kelvarine::processSampleSum (a2, b2, x), separate) << i;
+            }
+            EXPECT_EQ (a1.s1[0], a2.s1[0]);
+            EXPECT_EQ (a1.s2[0], a2.s2[0]);
+            EXPECT_EQ (b1.s1[0], b2.s1[0]);
+            EXPECT_EQ (b1.s2[0], b2.s2[0]);
+        }
+}
