@@ -18,8 +18,6 @@ namespace qpOscillators
         // entry is unison in both directions.
         constexpr float lowerRatios[13] = { 0.5f, 0.53333336f, 0.5555556f, 0.6f, 0.625f, 0.6666667f,
                                             0.7111111f, 0.75f, 0.8f, 1.0f, 0.8888889f, 0.9375f, 1.0f };
-
-        float cosineApproximation (float x) noexcept { return sineApproximation (halfPi - x); }
     }
 
     float sineApproximation (float x) noexcept
@@ -224,8 +222,9 @@ namespace qpOscillators
         if (! (newWidth || newMix))
             return;
 
-        // The four sines side by side, the same float operations as sineApproximation()
-        // lane by lane; arguments beyond +-pi (never from the voice) take the scalar path.
+        // sin and cos (as sin (pi/2 - x)) of both angles side by side, the same float
+        // operations as sineApproximation() lane by lane; arguments beyond +-pi (never
+        // from the voice) take the scalar path.
         using Four = float __attribute__ ((vector_size (16)));
         const float w = widthShape * halfPi, m = d * halfPi;
         const Four x { w, halfPi - w, halfPi - m, m };
