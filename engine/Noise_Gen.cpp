@@ -15,8 +15,11 @@ void Noise_Gen::prepare (float deviceRate) noexcept
     highPassState1 = highPassState2 = 0.0f;
 }
 
-void Noise_Gen::setHighPassFrequency (float hz) noexcept
+void Noise_Gen::computeHighPassCoefficient (float hz) noexcept
 {
+    lastHighPassHz = hz;
+    lastInverseRate = inverseRate;
+    lastTwoPi = twoPi;
     const auto fh = std::clamp (hz, 20.0f, 20000.0f);
     highPassCoefficient = 1.0f / (1.0f + fh * inverseRate * twoPi);
 }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 
 // Pink noise by the Voss-McCartney scheme: a white draw every call plus N - 1 octave
 // rows, row k redrawn every 2^k calls, fed by a linear congruential generator.
@@ -53,7 +54,12 @@ public:
     void prepare (float deviceRate) noexcept;
 
     // Sets `highPassCoefficient` for a high-pass frequency in Hz (kept to 20 .. 20000).
-    void setHighPassFrequency (float hz) noexcept;
+    // The voice sets it every sample; an unchanged frequency keeps the coefficient.
+    void setHighPassFrequency (float hz) noexcept
+    {
+        if (hz != lastHighPassHz || inverseRate != lastInverseRate || twoPi != lastTwoPi)
+            computeHighPassCoefficient (hz);
+    }
 
     float tick (float input, float frequency, float amplitude) noexcept
     {
@@ -105,6 +111,12 @@ public:
     float inverseRate = 1.0f / 48000.0f;
 
     double bandDamping = 0.4;
+
+private:
+    void computeHighPassCoefficient (float hz) noexcept;
+
+    // NaN never matches, so the first call computes.
+    float lastHighPassHz = std::numeric_limits<float>::quiet_NaN(), lastInverseRate = 0.0f, lastTwoPi = 0.0f;
 };
 
 // Level envelope of the noise layer, set from the "Noise Env" value: a rise from 0,

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace qpOscillators
 {
@@ -17,8 +18,6 @@ namespace qpOscillators
         // entry is unison in both directions.
         constexpr float lowerRatios[13] = { 0.5f, 0.53333336f, 0.5555556f, 0.6f, 0.625f, 0.6666667f,
                                             0.7111111f, 0.75f, 0.8f, 1.0f, 0.8888889f, 0.9375f, 1.0f };
-
-        float cosineApproximation (float x) noexcept { return sineApproximation (halfPi - x); }
     }
 
     float sineApproximation (float x) noexcept
@@ -44,8 +43,12 @@ namespace qpOscillators
     }
 
     //==============================================================================
-    void MagicCircleOscillator::setFrequency (float hz) noexcept
+    void MagicCircleOscillator::computeFrequency (float hz) noexcept
     {
+        lastHz = hz;
+        lastRate = rate;
+        lastRadiansPerSample = radiansPerSample;
+
         const double limited = std::min (0.25 * rate, (double) hz);
         k = (float) (limited * radiansPerSample);
 
@@ -57,38 +60,10 @@ namespace qpOscillators
 
     float MagicCircleOscillator::step() noexcept
     {
-        if (resetRequest < 0.0f)
-        {
-            x = 1.0f;
-            y = 0.0f;
-            counter = 0;
-            resetRequest = 0.0f;
-            return 0.0f;
-        }
-
-        x -= k * y;
-        y += k * x;
-
-        // A fixed k keeps |y| below 2.2 between renormalisations; a k that jumps every
-        // sample can pump the amplitude without limit, so an early renormalisation caps it.
-        if (++counter >= renormInterval || std::abs (y) > maximumAmplitude)
-        {
-            const float r = std::sqrt (x * x + y * y);
-            if (r > 1.0e-4f)
-            {
-                x /= r;
-                y /= r;
-            }
-            else
-            {
-                x = 1.0f;
-                y = 0.0f;
-            }
-            counter = 0;
-        }
-
-        resetRequest = 0.0f;
-        return y;
+        auto s = state();
+        const float v = s.step();
+        setState (s);
+        return v;
     }
 
     //==============================================================================
@@ -146,38 +121,46 @@ namespace qpOscillators
     //==============================================================================
     void Quarn_Pad::updateModes() noexcept
     {
+        if (mode < 0 || mode > 2)
+            return;
+
+        // The modulator value depends on the mode and the pitch only.
+        if (mode != cachedMode || ! (pitch == cachedPitch))
+        {
+            cachedMode = mode;
+            cachedPitch = pitch;
+            cachedModulator = modulatorFor (mode, pitch);
+        }
+        modulatorValue = cachedModulator;
+
         switch (mode)
         {
+            case 0:  gateThreshold = 1.0f - 0.95f * width; break;
+            case 1:  gateThreshold = 1.5f * width - 1.0f; break;
+            default: gateThreshold = (1.0f - width) * 0.91f + 0.09f; break;
+        }
+    }
+
+    float Quarn_Pad::modulatorFor (int32_t m, float p) noexcept
+    {
+        switch (m)
+        {
             case 0:
-                if (pitch != cachedOffPitch)
-                {
-                    cachedOffPitch = pitch;
-                    cachedOffModulator = 10.0f * std::pow (1600.0f, pitch);
-                }
-                modulatorValue = cachedOffModulator;
-                gateThreshold = 1.0f - 0.95f * width;
-                break;
+                return 10.0f * std::pow (1600.0f, p);
 
             case 1:
             {
                 // Semitones -12..+12, halves to even; out-of-range (or NaN) pitch reads the ends.
-                const float semis = pitch * 24.0f - 12.0f;
+                const float semis = p * 24.0f - 12.0f;
                 const int n = (int) std::lrint (semis > -12.0f ? (semis < 12.0f ? semis : 12.0f) : -12.0f);
-                modulatorValue = n >= 0 ? 1.0f / lowerRatios[12 - n] : lowerRatios[n + 12];
-                gateThreshold = 1.5f * width - 1.0f;
-                break;
-            }
-
-            case 2:
-            {
-                const float row = pitch * 11.0f;
-                modulatorValue = (row >= 0.0f && row < 12.0f) ? (float) kelvarine::RatiosLbl[(int) row].ratio : 1.0f;
-                gateThreshold = (1.0f - width) * 0.91f + 0.09f;
-                break;
+                return n >= 0 ? 1.0f / lowerRatios[12 - n] : lowerRatios[n + 12];
             }
 
             default:
-                break;
+            {
+                const float row = p * 11.0f;
+                return (row >= 0.0f && row < 12.0f) ? (float) kelvarine::RatiosLbl[(int) row].ratio : 1.0f;
+            }
         }
     }
 
@@ -229,17 +212,83 @@ namespace qpOscillators
         const float highestPulseHz = 0.5f * counterRate;
         const float limitedPulseHz = pulseHz > minimumPulseHz ? (pulseHz < highestPulseHz ? pulseHz : highestPulseHz)
                                                               : minimumPulseHz;
-        pulsePeriod = counterRate / limitedPulseHz;
+        if (limitedPulseHz != periodPulseHz || counterRate != periodCounterRate)
+        {
+            periodPulseHz = limitedPulseHz;
+            periodCounterRate = counterRate;
+            periodValue = counterRate / limitedPulseHz;
+        }
+        pulsePeriod = periodValue;
     }
 
-    float Quarn_Pad::tickoscs() noexcept
+    void Quarn_Pad::refreshLevels() noexcept
     {
-        float c = carrier.step();
+        const bool newWidth = mode != 1 && widthShape != cachedWidthShape;
+
+        // Equal-power cross-fade from the gated carrier to the gate signal.
+        const float d = pulseMix > 0.0f ? (pulseMix < 1.0f ? pulseMix : 1.0f) : 0.0f;
+        const bool newMix = d != cachedMix;
+        if (! (newWidth || newMix))
+            return;
+
+        // sin and cos (as sin (pi/2 - x)) of both angles side by side, the same float
+        // operations as sineApproximation() lane by lane; arguments beyond +-pi (never
+        // from the voice) take the scalar path.
+        using Four = float __attribute__ ((vector_size (16)));
+        const float w = widthShape * halfPi, m = d * halfPi;
+        const Four x { w, halfPi - w, halfPi - m, m };
+        const auto within = (x <= pi) & (x >= -pi);
+        const bool inRange = (within[0] & within[1] & within[2] & within[3]) != 0;
+
+        float sines[4];
+        if (inRange)
+        {
+            const Four x2 = x * x;
+            const Four v = -x * (((479249.0f * x2 - 52785432.0f) * x2 + 1.6406359e9f) * x2 - 1.151134e10f)
+                         / (((18361.0f * x2 + 3177720.0f) * x2 + 2.779207e8f) * x2 + 1.151134e10f);
+            std::memcpy (sines, &v, sizeof (sines));
+        }
+        else
+        {
+            for (int i = 0; i < 4; ++i)
+                sines[i] = sineApproximation (x[i]);
+        }
+
+        if (newWidth)
+        {
+            cachedWidthShape = widthShape;
+            pulseLevel = sines[0];
+            modulatorLevel = sines[1];
+        }
+        if (newMix)
+        {
+            cachedMix = d;
+            carrierLevel = sines[2];
+            gateLevel = sines[3];
+        }
+    }
+
+    // One oscillator step on local copies of the state. The levels only change with
+    // the controls, which hold for a whole device sample, so refreshLevels() runs once
+    // per device sample and the four HQ ticks share it.
+    struct Quarn_Pad::TickState
+    {
+        MagicCircleOscillator::State carrier, modulator;
+        float lastOutput, pulseCounter;
+    };
+
+    template <bool restartPossible>
+    inline float Quarn_Pad::tick (TickState& t) const noexcept
+    {
+        // Once both oscillators have stepped no restart is pending, so the HQ ticks
+        // after the first skip the check.
+        auto step = [] (MagicCircleOscillator::State& o) noexcept { return restartPossible ? o.step() : o.rotate(); };
+        float c = step (t.carrier);
         float g;
 
         if (mode == 1)
         {
-            const float m = modulator.step();
+            const float m = step (t.modulator);
             if (m >= gateThreshold)
             {
                 g = 1.0f;
@@ -247,44 +296,32 @@ namespace qpOscillators
             else
             {
                 g = -1.0f;
-                c = holdFactor * lastOutput;
+                c = holdFactor * t.lastOutput;
             }
         }
         else
         {
-            if (pulseCounter >= pulsePeriod)
-                pulseCounter -= pulsePeriod;
-            const float count = pulseCounter;
-            pulseCounter += 1.0f;
-
-            if (widthShape != cachedWidthShape)
-            {
-                cachedWidthShape = widthShape;
-                pulseLevel = sineApproximation (widthShape * halfPi);
-                modulatorLevel = cosineApproximation (widthShape * halfPi);
-            }
+            if (t.pulseCounter >= pulsePeriod)
+                t.pulseCounter -= pulsePeriod;
+            const float count = t.pulseCounter;
+            t.pulseCounter += 1.0f;
 
             const float pulse = count < pulsePeriod * gateThreshold * 0.5f ? pulseLevel : -pulseLevel;
-            const float m = modulator.step();
+            const float m = step (t.modulator);
             g = pulse + modulatorLevel * m;
             if (g <= 0.0f)
-                c = holdFactor * lastOutput;
+                c = holdFactor * t.lastOutput;
         }
 
         if (std::abs (c) <= 1.0e-8f)
             c = 0.0f;
-        lastOutput = c;
+        t.lastOutput = c;
 
-        // Equal-power cross-fade from the gated carrier to the gate signal.
-        const float d = pulseMix > 0.0f ? (pulseMix < 1.0f ? pulseMix : 1.0f) : 0.0f;
-        if (d != cachedMix)
-        {
-            cachedMix = d;
-            carrierLevel = cosineApproximation (d * halfPi);
-            gateLevel = sineApproximation (d * halfPi);
-        }
-        const float h = carrierLevel * c + gateLevel * g;
+        return carrierLevel * c + gateLevel * g;
+    }
 
+    inline float Quarn_Pad::warped (float h) const noexcept
+    {
         const float e = warp;
         if (e <= 0.0005f)
             return h;
@@ -292,25 +329,108 @@ namespace qpOscillators
         return warpFold (h, e);
     }
 
+    // The warp of the four HQ ticks at once: the same float operations lane by lane, so
+    // every lane equals warped(). Arguments beyond +-3 pi, which need the remainder, take
+    // the scalar path.
+    inline void Quarn_Pad::warpFour (float* values) const noexcept
+    {
+        const float e = warp;
+        if (e <= 0.0005f)
+            return;
+
+        using Four = float __attribute__ ((vector_size (16)));
+        Four h;
+        std::memcpy (&h, values, sizeof (h));
+
+        auto sine = [] (Four x) noexcept
+        {
+            constexpr float twoPiF = 2.0f * pi;
+            x = x > pi ? x - twoPiF : (x < -pi ? x + twoPiF : x);
+            const Four x2 = x * x;
+            return -x * (((479249.0f * x2 - 52785432.0f) * x2 + 1.6406359e9f) * x2 - 1.151134e10f)
+                 / (((18361.0f * x2 + 3177720.0f) * x2 + 2.779207e8f) * x2 + 1.151134e10f);
+        };
+        auto inRange = [] (Four x) noexcept
+        {
+            constexpr float threePi = 3.0f * pi;
+            const auto within = (x < threePi) & (x > -threePi);
+            return (within[0] & within[1] & within[2] & within[3]) != 0;
+        };
+
+        const Four a = pi * h;
+        Four out;
+        if (e <= 1.0f)
+        {
+            if (! inRange (a))
+            {
+                for (int i = 0; i < 4; ++i)
+                    values[i] = warped (values[i]);
+                return;
+            }
+            out = (1.0f - e) * h + e * sine (a);
+        }
+        else
+        {
+            const Four b = a * h;
+            if (! (inRange (a) && inRange (b)))
+            {
+                for (int i = 0; i < 4; ++i)
+                    values[i] = warped (values[i]);
+                return;
+            }
+            out = (2.0f - e) * sine (a) + (e - 1.0f) * (2.0f * sine (b) - 1.0f);
+        }
+        std::memcpy (values, &out, sizeof (out));
+    }
+
+    float Quarn_Pad::tickoscs() noexcept
+    {
+        refreshLevels();
+        TickState t { carrier.state(), modulator.state(), lastOutput, pulseCounter };
+        const float v = warped (tick<true> (t));
+        carrier.setState (t.carrier);
+        modulator.setState (t.modulator);
+        lastOutput = t.lastOutput;
+        pulseCounter = t.pulseCounter;
+        return v;
+    }
+
     float Quarn_Pad::processSample() noexcept
     {
+        refreshLevels();
+        TickState t { carrier.state(), modulator.state(), lastOutput, pulseCounter };
+        float s1 = filterState1, s2 = filterState2;
+
         if (! hqOn)
         {
-            const float v = tickoscs();
-            filterState1 = v * filterInputGain1 + filterState1 * filterFeedback1;
-            filterState2 = filterState1 * filterInputGain2 + filterState2 * filterFeedback2;
+            const float v = warped (tick<true> (t));
+            s1 = v * filterInputGain1 + s1 * filterFeedback1;
+            s2 = s1 * filterInputGain2 + s2 * filterFeedback2;
         }
         else
         {
             // Four ticks at four times the rate; the filters take the running mean so far.
+            float v[4];
+            v[0] = tick<true> (t);
+            for (int i = 1; i < 4; ++i)
+                v[i] = tick<false> (t);
+            warpFour (v);
+
             float sum = 0.0f;
             for (int i = 0; i < 4; ++i)
             {
-                sum += tickoscs();
-                filterState1 = (sum * 0.25f) * filterInputGain1 + filterState1 * filterFeedback1;
-                filterState2 = filterState1 * filterInputGain2 + filterState2 * filterFeedback2;
+                sum += v[i];
+                s1 = (sum * 0.25f) * filterInputGain1 + s1 * filterFeedback1;
+                s2 = s1 * filterInputGain2 + s2 * filterFeedback2;
             }
         }
+
+        carrier.setState (t.carrier);
+        modulator.setState (t.modulator);
+        lastOutput = t.lastOutput;
+        pulseCounter = t.pulseCounter;
+        filterState1 = s1;
+        filterState2 = s2;
 
         if (mode == 0)
             return std::clamp (filterState2, -1.0f, 1.0f);

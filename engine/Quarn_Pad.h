@@ -2,6 +2,7 @@
 
 #include "engine/SemitoneTable.h"
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -31,8 +32,80 @@ namespace qpOscillators
         static constexpr float maximumAmplitude = 3.0f;
 
         // Sets the frequency, limited to a quarter of the rate, and the renormalisation interval.
-        void setFrequency (float hz) noexcept;
+        // The voice retunes every sample; an unchanged frequency keeps k and the interval.
+        void setFrequency (float hz) noexcept
+        {
+            if (hz == lastHz && rate == lastRate && radiansPerSample == lastRadiansPerSample)
+                return;
+            computeFrequency (hz);
+        }
+
         float step() noexcept;
+
+        // The fields one step reads and writes, for loops that keep them in registers.
+        struct State
+        {
+            float x, y, k, resetRequest;
+            int32_t counter, renormInterval;
+
+            float step() noexcept
+            {
+                if (resetRequest < 0.0f)
+                {
+                    x = 1.0f;
+                    y = 0.0f;
+                    counter = 0;
+                    resetRequest = 0.0f;
+                    return 0.0f;
+                }
+
+                resetRequest = 0.0f;
+                return rotate();
+            }
+
+            // step() without a pending restart.
+            float rotate() noexcept
+            {
+                x -= k * y;
+                y += k * x;
+
+                // A fixed k keeps |y| below 2.2 between renormalisations; a k that jumps every
+                // sample can pump the amplitude without limit, so an early renormalisation caps it.
+                if (++counter >= renormInterval || std::abs (y) > maximumAmplitude)
+                {
+                    const float r = std::sqrt (x * x + y * y);
+                    if (r > 1.0e-4f)
+                    {
+                        x /= r;
+                        y /= r;
+                    }
+                    else
+                    {
+                        x = 1.0f;
+                        y = 0.0f;
+                    }
+                    counter = 0;
+                }
+
+                return y;
+            }
+        };
+
+        State state() const noexcept { return { x, y, k, resetRequest, counter, renormInterval }; }
+        void setState (const State& s) noexcept
+        {
+            x = s.x;
+            y = s.y;
+            resetRequest = s.resetRequest;
+            counter = s.counter;
+        }
+
+    private:
+        void computeFrequency (float hz) noexcept;
+
+        // NaN keys never match, so the first call computes.
+        float lastHz = std::numeric_limits<float>::quiet_NaN();
+        double lastRate = 0.0, lastRadiansPerSample = 0.0;
     };
 
     // The pad oscillator: a carrier sine gated by a modulator (or by a pulse train),
@@ -107,13 +180,22 @@ namespace qpOscillators
         static constexpr float minimumPulseHz = 0.1f;
 
     private:
+        struct TickState;
         void updateRates() noexcept;
+        void refreshLevels() noexcept;
+        template <bool restartPossible>
+        float tick (TickState&) const noexcept;
+        float warped (float) const noexcept;
+        void warpFour (float*) const noexcept;
+        static float modulatorFor (int32_t mode, float pitch) noexcept;
 
         // Values that only change with their inputs, kept between samples.
         // NaN keys never match, so the first use computes.
         static constexpr float noKey = std::numeric_limits<float>::quiet_NaN();
-        float cachedOffPitch = noKey, cachedOffModulator = 0.0f;
+        int32_t cachedMode = -1;
+        float cachedPitch = noKey, cachedModulator = 0.0f;
         float cachedWidthShape = noKey, pulseLevel = 0.0f, modulatorLevel = 0.0f;
         float cachedMix = noKey, carrierLevel = 0.0f, gateLevel = 0.0f;
+        float periodPulseHz = noKey, periodCounterRate = noKey, periodValue = 400.0f;
     };
 }

@@ -19,6 +19,14 @@ namespace
     inline int floorToInt (double x) noexcept { return (int) std::floor (x); }
 }
 
+// 10^x as exp2 in double precision, rounded to float: the correctly rounded power
+// (std::pow's float result within an ulp) at about half its cost; the key tilt needs
+// it every sample under vibrato.
+float SynthVoiceMPE::powerOfTen (float x) noexcept
+{
+    return (float) std::exp2 ((double) x * 3.32192809488736234787);
+}
+
 //==============================================================================
 namespace VoiceTables
 {
@@ -308,6 +316,7 @@ void SynthVoiceMPE::prepare (const juce::dsp::ProcessSpec& deviceSpec)
 
     for (int i = 0; i < 128; ++i)
         keyGainTable[(size_t) i] = 1.0f - (float) i / 127.0f;
+    keyGainTableFloor = keyGainTableKey = std::numeric_limits<float>::quiet_NaN();
 
     hold = false;
 }
@@ -324,7 +333,12 @@ void SynthVoiceMPE::setOscillatorRates() noexcept
 void SynthVoiceMPE::setParamsBPLPAP (float lfoValue, const float& frequency1, const float& frequency2, const float& ratio) noexcept
 {
     const float shift = filterShiftSemitones > 0.0f ? -lfoValue * lfoShiftDepth : lfoValue * lfoShiftDepth;
-    const float lfoRatio = semitoneTable.ratioFor (shift);
+    if (! (shift == lfoShiftKey))
+    {
+        lfoShiftKey = shift;
+        lfoShiftRatio = semitoneTable.ratioFor (shift);
+    }
+    const float lfoRatio = lfoShiftRatio;
     const float total = lfoRatio * filterShiftRatio.advance() * ratio;
 
     const float D = 2.0f * filterQ + 3.5f * velocityShift.current;
@@ -334,8 +348,7 @@ void SynthVoiceMPE::setParamsBPLPAP (float lfoValue, const float& frequency1, co
         filter1.setResonance (D, 1.0f / D);
     filter2.setResonance (D, 1.0f / D);
 
-    filter1.updateCutoff (frequency1 * total);
-    filter2.updateCutoff (frequency2 * total);
+    kelvarine::updateCutoffs (filter1, frequency1 * total, filter2, frequency2 * total);
 }
 
 //==============================================================================
@@ -484,7 +497,7 @@ float SynthVoiceMPE::keyTiltFactor (float F) const noexcept
     }
     else
     {
-        g = kbGain * std::pow (10.0f, -0.5f * s * std::log2 (F / K));
+        g = kbGain * powerOfTen (-0.5f * s * std::log2 (F / K));
     }
     return 0.75f * g + 0.25f;
 }
@@ -503,6 +516,10 @@ void SynthVoiceMPE::renderNextBlock (juce::AudioBuffer<float>& buffer, int start
     const float lfoOnFactor = lfoOn ? 1.0f : 0.0f;
     auto D = [lfoOnFactor] (float depth, float u) noexcept { return 1.0f - lfoOnFactor * depth * (1.0f - u); };
 
+    // The vibrato rate refresh reads only the block's Vib Rate and the rate.
+    const float refreshedVibratoRate = juce::jlimit (0.1f, 500.0f, vibrate);
+    const float refreshedVibratoIncrement = refreshedVibratoRate * 2048.0f / r;
+
     for (int i = startSample, left = numSamples; left > 0; ++i, --left)
     {
         // 1-2. Vibrato value, then the rate refresh on alternate samples.
@@ -514,8 +531,8 @@ void SynthVoiceMPE::renderNextBlock (juce::AudioBuffer<float>& buffer, int start
             vibratoPhase -= 2048.0f;
         if ((left & 1) != 0)
         {
-            vibratoRate = juce::jlimit (0.1f, 500.0f, vibrate);
-            vibratoIncrement = vibratoRate * 2048.0f / r;
+            vibratoRate = refreshedVibratoRate;
+            vibratoIncrement = refreshedVibratoIncrement;
         }
 
         // 3. Microtuning.
@@ -548,7 +565,8 @@ void SynthVoiceMPE::renderNextBlock (juce::AudioBuffer<float>& buffer, int start
         // 10. Noise level envelope and settings.
         noise.gain = noiseVolume * noiseEnvelope.nextShape();
         noise.on = noiseOn;
-        noise.setHighPassFrequency (noiseHighPassHz);
+        if (noiseOn)
+            noise.setHighPassFrequency (noiseHighPassHz);
 
         // 11-14. Envelope and LFO.
         float env = ampEnvelope.tick();
@@ -579,10 +597,14 @@ void SynthVoiceMPE::renderNextBlock (juce::AudioBuffer<float>& buffer, int start
             pad.pitch = juce::jlimit (0.0f, 1.0f, padPitch);
             w2 = (width * m1) * (width * m1);
         }
-        pad.updateModes();
         pad.smoothedWidth = std::min (1.0f, w2) * pad.widthSmoothingIn + pad.smoothedWidth * pad.widthSmoothingFeedback;
         pad.width = std::max (1e-11f, pad.smoothedWidth);
-        pad.widthShape = std::sqrt (pad.width) * 0.4f + 0.6f;
+        if (pad.width != widthShapeKey)
+        {
+            widthShapeKey = pad.width;
+            widthShapeValue = std::sqrt (pad.width) * 0.4f + 0.6f;
+        }
+        pad.widthShape = widthShapeValue;
         pad.pulseMix = juce::jlimit (0.0f, 1.0f, pulse * m2);
         pad.updateModes();
 
@@ -590,7 +612,12 @@ void SynthVoiceMPE::renderNextBlock (juce::AudioBuffer<float>& buffer, int start
         pad.startSemitones = ((pitchStart + a) * 2.0f - 1.0f) * 36.0f;
         const float sus = (juce::jlimit (0.0f, 1.0f, D (lfoPitchDepth, u) * pitchSustain + a) * 2.0f - 1.0f) * 36.0f;
         pad.sustainSemitones = sus;
-        pad.sustainRatio = pad.semitoneTable.ratioFor (sus);
+        if (! (sus == sustainRatioKey))
+        {
+            sustainRatioKey = sus;
+            sustainRatioValue = pad.semitoneTable.ratioFor (sus);
+        }
+        pad.sustainRatio = sustainRatioValue;
 
         // 18-19. Oscillator.
         pad.setHz (f);
@@ -641,7 +668,7 @@ void SynthVoiceMPE::renderNextBlock (juce::AudioBuffer<float>& buffer, int start
             }
             const float one = 1.0f;
             setParamsBPLPAP (lfoValue, f1, f2, one);
-            z = (filter1.processSample (0, y) + filter2.processSample (0, y)) * 1.14f;
+            z = kelvarine::processSampleSum (filter1, filter2, y) * 1.14f;
             z = dcBlocker2.process (z);
         }
         else if (filterMode == 6)
@@ -677,7 +704,14 @@ void SynthVoiceMPE::renderNextBlock (juce::AudioBuffer<float>& buffer, int start
         }
 
         // 30. Sub oscillator, one or two octaves below the carrier without its pitch envelope.
-        const double fs = (double) F / (double) pad.sustainRatio * (subOneOctave ? 0.5 : 0.25);
+        if (F != subCarrierKey || pad.sustainRatio != subRatioKey || subOneOctave != subOctaveKey)
+        {
+            subCarrierKey = F;
+            subRatioKey = pad.sustainRatio;
+            subOctaveKey = subOneOctave;
+            subFrequency = (double) F / (double) pad.sustainRatio * (subOneOctave ? 0.5 : 0.25);
+        }
+        const double fs = subFrequency;
         subLevel += (subLevelTarget - subLevel) * subLevelCoefficient;
         subPhase = wrapUnit (subPhase + fs * subInverseRate);
         const double A = std::max (0.0, 1.0 - fs * (1.0 / 1800.0));

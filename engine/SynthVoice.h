@@ -4,6 +4,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
+#include <limits>
 #include <vector>
 
 #include "engine/BestADSR.h"
@@ -66,6 +67,9 @@ public:
     // The envelope velocity (4..127) of a note-on velocity 0..1 at a sensitivity 0..1.
     static int envelopeVelocity (float sensitivity, float velocity) noexcept;
 
+    // 10^x for the key tilt, within an ulp of std::pow (10.0f, x).
+    static float powerOfTen (float x) noexcept;
+
     // Frequency of a (possibly fractional) key number in 12-tone equal temperament at 440 Hz.
     static float keyToFrequency (float key) noexcept;
 
@@ -94,6 +98,8 @@ public:
     float velocityShiftAmount = 0.0f;
     LinearRamp velocityShift;
     std::array<float, 128> keyGainTable {};
+    // The Gain@Key and KeyNum values the table was built from (NaN: not from the push).
+    float keyGainTableFloor = std::numeric_limits<float>::quiet_NaN(), keyGainTableKey = std::numeric_limits<float>::quiet_NaN();
     LinearRamp keyGain;
     LinearRamp gain;
     float keyScale = 1.0f;
@@ -218,6 +224,16 @@ private:
     float renderRaw (float F, float m1, float m2, float env, float E) noexcept;
     float blender (float y, float f, float F, float env, float lfoValue) noexcept;
     void restartBlender() noexcept;
+
+    // Values of the sample loop that only change with their inputs. NaN keys never
+    // match, so the first sample computes.
+    static constexpr float noKey = std::numeric_limits<float>::quiet_NaN();
+    float widthShapeKey = noKey, widthShapeValue = 1.0f;
+    float sustainRatioKey = noKey, sustainRatioValue = 1.0f;
+    float lfoShiftKey = noKey, lfoShiftRatio = 1.0f;
+    float subCarrierKey = noKey, subRatioKey = noKey;
+    bool subOctaveKey = true;
+    double subFrequency = 0.0;
 
     const kelvarine::SemitoneTable& semitoneTable;
     const float* vibratoTable;

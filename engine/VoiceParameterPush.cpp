@@ -164,10 +164,16 @@ void pushVoiceParameters (SynthVoiceMPE& v, const VoiceParameterValues& p, const
 
     // 9. Key gain table: a floor at Gain@Key, reached at KeyNum, times a fall to key 127.
     {
+        // Rebuilt only when Gain@Key or KeyNum moved: 256 divisions per voice and block otherwise.
         const float G = p[paramRow ("gainatkey")];
         const float K = p[paramRow ("keyxtrack")];
-        for (int i = 0; i < 128; ++i)
-            v.keyGainTable[(size_t) i] = std::max (G, 1.0f - (float) i / K) * (1.0f - (float) i / 127.0f);
+        if (! (G == v.keyGainTableFloor && K == v.keyGainTableKey))
+        {
+            v.keyGainTableFloor = G;
+            v.keyGainTableKey = K;
+            for (int i = 0; i < 128; ++i)
+                v.keyGainTable[(size_t) i] = std::max (G, 1.0f - (float) i / K) * (1.0f - (float) i / 127.0f);
+        }
     }
 
     // 10. Pulse and warp.

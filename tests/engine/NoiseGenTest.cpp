@@ -290,3 +290,20 @@ TEST (NoiseLevelEnvelope, FuzzParameterExtremes)
                 2.01f);
         }
 }
+
+// The coefficient is kept between samples: a new frequency or rate recomputes it.
+TEST (Noise_Gen, HighPassCoefficientFollowsFrequencyAndRate)
+{
+    Noise_Gen noise;
+    auto expected = [] (float hz, float rate) { return 1.0f / (1.0f + hz * (1.0f / rate) * 6.2831853f); };
+    noise.prepare (44100.0f);
+    noise.setHighPassFrequency (1000.0f);
+    EXPECT_FLOAT_EQ (noise.highPassCoefficient, expected (1000.0f, 44100.0f));
+    noise.setHighPassFrequency (1000.0f);
+    EXPECT_FLOAT_EQ (noise.highPassCoefficient, expected (1000.0f, 44100.0f));
+    noise.setHighPassFrequency (2000.0f);
+    EXPECT_FLOAT_EQ (noise.highPassCoefficient, expected (2000.0f, 44100.0f));
+    noise.prepare (96000.0f);
+    noise.setHighPassFrequency (2000.0f);
+    EXPECT_FLOAT_EQ (noise.highPassCoefficient, expected (2000.0f, 96000.0f));
+}

@@ -411,3 +411,80 @@ TEST (QuarnPad, FuzzParameterExtremes)
             4.0f);
     }
 }
+
+// The four HQ ticks warp side by side; each must equal the one-tick path bit for bit, in
+// every mode and warp range, and the pad must keep its state the same way.
+TEST (QuarnPad, FourTicksAtOnceEqualFourSingleTicks)
+{
+    for (int mode : { 0, 1, 2 })
+        for (float warp : { 0.0f, 0.4f, 1.0f, 1.7f, 2.0f })
+        {
+            SCOPED_TRACE (testing::Message() << "mode " << mode << " warp " << warp);
+            Quarn_Pad hq, single;
+            for (auto* p : { &hq, &single })
+            {
+                p->prepare (44100.0);
+                p->setHqOn (true);
+                p->mode = mode;
+                p->pitch = 0.6f;
+                p->width = 0.4f;
+                p->widthShape = 0.8f;
+                p->pulseMix = 0.3f;
+                p->warp = warp;
+                p->reset();
+                p->updateModes();
+            }
+
+            for (int i = 0; i < 4000; ++i)
+            {
+                const float hz = 220.0f + 30.0f * (float) std::sin (0.01 * i);   // retuned every sample
+                hq.setHz (hz);
+                single.setHz (hz);
+
+                const float out = hq.processSample();
+
+                float sum = 0.0f;
+                for (int k = 0; k < 4; ++k)
+                {
+                    sum += single.tickoscs();
+                    single.filterState1 = (sum * 0.25f) * single.filterInputGain1 + single.filterState1 * single.filterFeedback1;
+                    single.filterState2 = single.filterState1 * single.filterInputGain2 + single.filterState2 * single.filterFeedback2;
+                }
+                const float expected = mode == 0 ? std::clamp (single.filterState2, -1.0f, 1.0f) : single.filterState2;
+                ASSERT_EQ (out, expected) << "sample " << i;
+            }
+            EXPECT_EQ (hq.lastOutput, single.lastOutput);
+            EXPECT_EQ (hq.pulseCounter, single.pulseCounter);
+            EXPECT_EQ (hq.carrier.y, single.carrier.y);
+        }
+}
+
+// Values kept between samples follow a new rate, mode or pitch at once.
+TEST (QuarnPad, KeptValuesFollowRateModeAndPitch)
+{
+    Quarn_Pad pad;
+    pad.prepare (48000.0);
+    pad.mode = 2;
+    pad.pitch = 1.0f;
+    pad.beatingHz = 0.0f;
+    pad.sweepPosition = 2.0f;
+    pad.updateModes();
+    pad.setHz (440.0f);
+    EXPECT_FLOAT_EQ (pad.carrier.k, (float) (440.0 * 2.0 * pi / 48000.0));
+
+    pad.setHqOn (true);                  // same frequency, four times the rate
+    pad.setHz (440.0f);
+    EXPECT_FLOAT_EQ (pad.carrier.k, (float) (440.0 * 2.0 * pi / 192000.0));
+
+    pad.mode = 1;                        // same pitch, another mode: +12 semitones
+    pad.updateModes();
+    EXPECT_FLOAT_EQ (pad.modulatorValue, 2.0f);
+    pad.pitch = 0.0f;
+    pad.updateModes();
+    EXPECT_FLOAT_EQ (pad.modulatorValue, 0.5f);
+
+    pad.mode = 0;                        // pulse period follows the modulator value
+    pad.updateModes();
+    pad.setHz (440.0f);
+    EXPECT_FLOAT_EQ (pad.pulsePeriod, 192000.0f / 10.0f);
+}

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
+#include <limits>
 
 #include "engine/VoiceTestRig.h"
 #include "support/TestHelpers.h"
@@ -311,4 +313,21 @@ TEST (SynthVoice, PreparedForAnyDeviceRateStaysFinite)
         EXPECT_TRUE (velloro::test::allFiniteAndBounded (out, 4.0f)) << rate;
         EXPECT_GT (out.getMagnitude (0, 0, 8192), 0.01f) << rate;
     }
+}
+
+// The key tilt's power of ten runs every sample under vibrato; over the range the tilt
+// can reach (a slope up to 1.8 over up to 10 octaves) it stays within an ulp of std::pow.
+TEST (SynthVoice, PowerOfTenAgreesWithPow)
+{
+    int worstUlps = 0;
+    for (float x = -10.0f; x <= 1.0f; x += 1.0e-4f)
+    {
+        const float fast = SynthVoiceMPE::powerOfTen (x), library = std::pow (10.0f, x);
+        int ulps = 0;
+        for (float v = std::min (fast, library); v < std::max (fast, library) && ulps < 10; v = std::nextafter (v, std::numeric_limits<float>::infinity()))
+            ++ulps;
+        worstUlps = std::max (worstUlps, ulps);
+        ASSERT_NEAR ((double) fast, std::pow (10.0, (double) x), 6.0e-8 * std::pow (10.0, (double) x)) << x;
+    }
+    EXPECT_LE (worstUlps, 1);
 }

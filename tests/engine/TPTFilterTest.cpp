@@ -267,3 +267,74 @@ TEST (StateVariableTPTFilter, FuzzParameterExtremes)
                         1.0e9f);
                 }
 }
+
+// The cutoff tangent replaces std::tan in the per-sample coefficient update: over the whole
+// cutoff range it is the correctly rounded tangent, so within an ulp of std::tan.
+TEST (StateVariableTPTFilter, CutoffTangentAgreesWithTheTangent)
+{
+    double worstRelative = 0.0;
+    int worstUlps = 0;
+    for (float x = 1.0e-6f; x < 1.5707f; x = x < 1.0e-3f ? x * 1.01f : x + 3.0e-6f)
+    {
+        const float fast = kelvarine::cutoffTangent (x);
+        const double exact = std::tan ((double) x);
+        worstRelative = std::max (worstRelative, std::abs ((double) fast - exact) / exact);
+        const float library = std::tan (x);
+        int ulps = 0;
+        for (float v = std::min (fast, library); v < std::max (fast, library) && ulps < 10; v = std::nextafter (v, std::numeric_limits<float>::infinity()))
+            ++ulps;
+        worstUlps = std::max (worstUlps, ulps);
+    }
+    EXPECT_LE (worstRelative, 6.0e-8);   // half an ulp
+    EXPECT_LE (worstUlps, 1);
+
+    // Outside the cutoff range it is std::tan itself.
+    for (float x : { 0.0f, -0.5f, 1.5707f, 2.0f, 1.0e6f })
+        EXPECT_EQ (kelvarine::cutoffTangent (x), std::tan (x)) << x;
+    EXPECT_TRUE (std::isnan (kelvarine::cutoffTangent (std::numeric_limits<float>::quiet_NaN())));
+}
+
+// h is kept between samples; it must follow a change of the damping alone, of the cutoff
+// alone, and a new rate.
+TEST (StateVariableTPTFilter, DampingTermFollowsEveryInput)
+{
+    Filter f = makeFilter (44100.0, Filter::bandpass, 1000.0f);
+    auto expectedH = [&f] { return (float) (1.0 / (1.0 + (double) (f.R2 * f.g) + (double) (f.g * f.g))); };
+
+    f.setResonance (4.0f, 0.25f);
+    f.updateCutoff (1000.0f);
+    EXPECT_EQ (f.h, expectedH());
+
+    f.smoothedCutoff = 5000.0f;
+    f.updateCutoff (5000.0f);
+    EXPECT_EQ (f.g, kelvarine::cutoffTangent (5000.0f * f.piOverRate));
+    EXPECT_EQ (f.h, expectedH());
+
+    f.prepare ({ 96000.0, 512, 1 });
+    f.updateCutoff (5000.0f);
+    EXPECT_EQ (f.h, expectedH());
+}
+
+// The voice runs its two parallel filters side by side; the sum and both states must be
+// exactly those of two separate calls, for every pair of types and with clamped states.
+TEST (StateVariableTPTFilter, PairedSampleEqualsTwoCalls)
+{
+    for (int typeA = 0; typeA < 4; ++typeA)
+        for (int typeB = 0; typeB < 4; ++typeB)
+        {
+            SCOPED_TRACE (testing::Message() << "types " << typeA << " " << typeB);
+            Filter a1 = makeFilter (44100.0, typeA, 800.0f, 8.0f), b1 = makeFilter (44100.0, typeB, 3000.0f, 0.6f);
+            a1.stateLimit = b1.stateLimit = 1.5f;   // low enough that loud input reaches it
+            Filter a2 = a1, b2 = b1;
+            for (int i = 0; i < 2000; ++i)
+            {
+                const float x = 3.0f * (float) std::sin (0.05 * i) + (i == 700 ? 1.0e4f : 0.0f);
+                const float separate = a1.processSample (0, x) + b1.processSample (0, x);
+                ASSERT_EQ (kelvarine::processSampleSum (a2, b2, x), separate) << i;
+            }
+            EXPECT_EQ (a1.s1[0], a2.s1[0]);
+            EXPECT_EQ (a1.s2[0], a2.s2[0]);
+            EXPECT_EQ (b1.s1[0], b2.s1[0]);
+            EXPECT_EQ (b1.s2[0], b2.s2[0]);
+        }
+}

@@ -191,3 +191,28 @@ TEST (VoiceParameterPush, ReachesEveryVoiceOfASynthesiser)
         EXPECT_NEAR (v->lfo.rateHz, 10.0f, 1e-5f) << i;
     }
 }
+
+// The key gain table is only rebuilt when its two values move; a new rate resets it to the
+// plain fall, and the next push must build it again.
+TEST (VoiceParameterPush, KeyGainTableFollowsItsValuesAndPreparation)
+{
+    SynthVoiceMPE voice;
+    voice.prepare ({ 44100.0, 512, 2 });
+    auto values = VoiceParameterValues::defaults();
+    const VoiceBlockContext context;
+    auto expected = [] (float G, float K, int i) { return std::max (G, 1.0f - (float) i / K) * (1.0f - (float) i / 127.0f); };
+
+    values[paramRow ("gainatkey")] = 0.01f;
+    values[paramRow ("keyxtrack")] = 64.0f;
+    pushVoiceParameters (voice, values, context);
+    EXPECT_EQ (voice.keyGainTable[40], expected (0.01f, 64.0f, 40));
+
+    values[paramRow ("keyxtrack")] = 96.0f;
+    pushVoiceParameters (voice, values, context);
+    EXPECT_EQ (voice.keyGainTable[40], expected (0.01f, 96.0f, 40));
+
+    voice.prepare ({ 48000.0, 512, 2 });
+    EXPECT_EQ (voice.keyGainTable[40], 1.0f - 40.0f / 127.0f);
+    pushVoiceParameters (voice, values, context);
+    EXPECT_EQ (voice.keyGainTable[40], expected (0.01f, 96.0f, 40));
+}
