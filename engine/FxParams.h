@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 // The one table of the synthesizer's sound parameters. Everything else (layout,
 // raw value pointers, presets, state fill-in, controls, randomizers) addresses a
@@ -129,6 +130,15 @@ inline int findParamRow (const char* id) noexcept
         if (std::strcmp (FxParams[r].id, id) == 0)
             return r;
     return -1;
+}
+
+// Row of a parameter ID, resolved at compile time (an unknown ID does not compile).
+consteval int paramRow (std::string_view id)
+{
+    for (int r = 0; r < kNumParams; ++r)
+        if (std::string_view (FxParams[r].id) == id)
+            return r;
+    throw "unknown parameter id";
 }
 
 // The value a row's default becomes once the framework's normalisation has

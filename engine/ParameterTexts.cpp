@@ -54,10 +54,10 @@ namespace ParamTexts
 
     juce::String pitchText (float v, const DrovaneAudioProcessor& p)
     {
-        if (p.getRawValue (12) >= 0.5f)
+        if (p.getRawValue (paramRow ("oscchoice")) >= 0.5f)
             return juce::String (juce::roundToInt (8.0f * v) + 1);
 
-        const int m = (int) (p.getRawValue (5) + 0.5f);
+        const int m = (int) (p.getRawValue (paramRow ("md1")) + 0.5f);
         switch (m)
         {
             case 2:
@@ -155,7 +155,7 @@ namespace ParamTexts
 
     juce::String lfoRateText (float v, const DrovaneAudioProcessor& p)
     {
-        if (p.getRawValue (51) > 0.0f)
+        if (p.getRawValue (paramRow ("lfosync")) > 0.0f)
             return syncedLabel (v);
         return fixed (std::pow (100.0, (double) v) * 0.1, 2) + " Hz";
     }
@@ -166,7 +166,7 @@ namespace ParamTexts
 
     juce::String delayTimeText (float v, const DrovaneAudioProcessor& p)
     {
-        if (p.getRawValue (83) > 0.0f)
+        if (p.getRawValue (paramRow ("fxsync")) > 0.0f)
             return syncedLabel (v);
         const float seconds = v * 0.19f + 0.01f;
         return juce::String ((int) ((double) seconds * 1000.0 + 0.5)) + " ms";

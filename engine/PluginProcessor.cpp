@@ -46,8 +46,8 @@ DrovaneAudioProcessor::DrovaneAudioProcessor()
         synth.addVoice (voice);
     }
 
-    shelfFrequencyParam = apvts.getParameter (FxParams[69].id);
-    highPassFrequencyParam = apvts.getParameter (FxParams[72].id);
+    shelfFrequencyParam = apvts.getParameter ("hshertz");
+    highPassFrequencyParam = apvts.getParameter ("hphertz");
 
     // Only makes the framework's query report stealing; the synthesiser steals by its own rules.
     synth.setVoiceStealingEnabled (true);
@@ -207,7 +207,7 @@ void DrovaneAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBloc
     synth.enableLegacyMode (2, juce::Range<int> (1, 17));
 
     // Voice count: the limit applies at once, the mono flags at the first block.
-    const int voiceCount = (int) getRawValue (88);
+    const int voiceCount = (int) getRawValue (paramRow ("numvoices"));
     lastVoiceCount = voiceCount;
     pendingVoiceCount.exchange (voiceCount);
     synth.setVoiceLimit (voiceCount);
@@ -296,7 +296,7 @@ void DrovaneAudioProcessor::readPlayHead()
 
 void DrovaneAudioProcessor::runArpeggiator (juce::MidiBuffer& midi, int n) noexcept
 {
-    const bool on = getRawValue (48) > 0.0f;
+    const bool on = getRawValue (paramRow ("arpon")) > 0.0f;
     if (on != arpWasOn)
     {
         arpWasOn = on;
@@ -309,12 +309,12 @@ void DrovaneAudioProcessor::runArpeggiator (juce::MidiBuffer& midi, int n) noexc
         return;
 
     Module_arp_retrig::Settings settings;
-    settings.mode = getRawValue (43);
-    settings.velocityPattern = getRawValue (44);
-    settings.rate = getRawValue (42);
-    settings.multiplier = getRawValue (45);
-    settings.shift = getRawValue (46);
-    settings.jump = getRawValue (47);
+    settings.mode = getRawValue (paramRow ("arpmode"));
+    settings.velocityPattern = getRawValue (paramRow ("arpVelo"));
+    settings.rate = getRawValue (paramRow ("arprate"));
+    settings.multiplier = getRawValue (paramRow ("arpmult"));
+    settings.shift = getRawValue (paramRow ("arpshift"));
+    settings.jump = getRawValue (paramRow ("arpjump"));
 
     Module_arp_retrig::Clock clock;
     clock.hostIsPlaying = hostIsPlaying;
@@ -389,11 +389,11 @@ void DrovaneAudioProcessor::runDcBlocker (juce::AudioBuffer<float>& buffer, int 
 
 void DrovaneAudioProcessor::runDisplayEnvelope (const juce::MidiBuffer& midi, int n) noexcept
 {
-    displayEnv.attackTime = getRawValue (34);
-    displayEnv.decayTime = getRawValue (35);
-    const float sustain = getRawValue (36);
+    displayEnv.attackTime = getRawValue (paramRow ("attack1"));
+    displayEnv.decayTime = getRawValue (paramRow ("decay1"));
+    const float sustain = getRawValue (paramRow ("sustain1"));
     displayEnv.sustainLevel = sustain < 0.001f ? 0.0f : sustain;
-    displayEnv.releaseTime = getRawValue (37);
+    displayEnv.releaseTime = getRawValue (paramRow ("release1"));
     displayEnv.updateCoefficients();
 
     auto advanceTo = [this, position = 0] (int p) mutable
@@ -431,7 +431,7 @@ void DrovaneAudioProcessor::runDisplayEnvelope (const juce::MidiBuffer& midi, in
 
 void DrovaneAudioProcessor::runDisplayLfo (int n, double tempo) noexcept
 {
-    const int waveform = (int) (getRawValue (49) * 4.0f + 0.5f);
+    const int waveform = (int) (getRawValue (paramRow ("lfowave")) * 4.0f + 0.5f);
     if (waveform != displayLfoWaveform)
     {
         displayLfoWaveform = waveform;
@@ -440,9 +440,9 @@ void DrovaneAudioProcessor::runDisplayLfo (int n, double tempo) noexcept
     if (! displayLFO.setWaveformCtrl (waveform))
         return;
 
-    const float rate = getRawValue (50);
-    const bool divided = getRawValue (58) > 0.0f;
-    if (getRawValue (51) > 0.0f)
+    const float rate = getRawValue (paramRow ("lforate"));
+    const bool divided = getRawValue (paramRow ("lforatediv")) > 0.0f;
+    if (getRawValue (paramRow ("lfosync")) > 0.0f)
     {
         const double period = tempoRateFraction (std::floor (rate * 9.0f)) * 8.0 * (60.0 / tempo) * (divided ? 2.0 : 1.0);
         if (period > 0.0)
@@ -454,7 +454,7 @@ void DrovaneAudioProcessor::runDisplayLfo (int n, double tempo) noexcept
     }
 
     if (displayLFO.rateHz > 0.0f)
-        displayLFO.setSlope (getRawValue (59) * 0.186f + 0.01f);
+        displayLFO.setSlope (getRawValue (paramRow ("lfoslewrate")) * 0.186f + 0.01f);
 
     const bool smooth = waveform == 1 || waveform == 2;
     float value = displayLfoValue.load();
@@ -493,7 +493,7 @@ void DrovaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     for (auto* voice : voices)
         pushVoiceParameters (*voice, blockValues, context);
 
-    synth.setSameNoteRetrigger (getRawValue (39) > 0.0f);
+    synth.setSameNoteRetrigger (getRawValue (paramRow ("monoretrig1")) > 0.0f);
 
     // On-screen keyboard.
     keyboardState.processNextMidiBuffer (midi, 0, n, true);
@@ -521,7 +521,7 @@ void DrovaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         for (auto* voice : voices)
             voice->mono = count == 1;
     }
-    if (const int count = (int) getRawValue (88); count != lastVoiceCount)
+    if (const int count = (int) getRawValue (paramRow ("numvoices")); count != lastVoiceCount)
     {
         lastVoiceCount = count;
         pendingVoiceCount.exchange (count);
@@ -558,31 +558,31 @@ void DrovaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 void DrovaneAudioProcessor::runMasterEffects (juce::AudioBuffer<float>& buffer, double tempo)
 {
     kelvarine::Autogain_Eq::Parameters eq;
-    eq.eqOn = getRawValue (66);
-    eq.notchHz = getRawValue (67);
-    eq.notchOn = getRawValue (68);
-    eq.shelfHz = getRawValue (69);
-    eq.shelfQ = getRawValue (70);
-    eq.shelfOn = getRawValue (71);
-    eq.highPassHz = getRawValue (72);
-    eq.lowPassHz = getRawValue (73);
+    eq.eqOn = getRawValue (paramRow ("eqon"));
+    eq.notchHz = getRawValue (paramRow ("nfhertz"));
+    eq.notchOn = getRawValue (paramRow ("nfon"));
+    eq.shelfHz = getRawValue (paramRow ("hshertz"));
+    eq.shelfQ = getRawValue (paramRow ("hsq"));
+    eq.shelfOn = getRawValue (paramRow ("hson"));
+    eq.highPassHz = getRawValue (paramRow ("hphertz"));
+    eq.lowPassHz = getRawValue (paramRow ("lphertz"));
     eq.shelfNormalised = shelfFrequencyParam->convertTo0to1 (eq.shelfHz);
     eq.highPassNormalised = highPassFrequencyParam->convertTo0to1 (eq.highPassHz);
-    eq.sweepRate = getRawValue (63);
-    eq.sweepNotch = getRawValue (64);
-    eq.sweepShelf = getRawValue (65);
+    eq.sweepRate = getRawValue (paramRow ("sweeprate"));
+    eq.sweepNotch = getRawValue (paramRow ("sweeptrgt1"));
+    eq.sweepShelf = getRawValue (paramRow ("sweeptrgt2"));
     autogainEq.process (buffer, eq);
 
-    ampConvo.process (buffer, { getRawValue (74), getRawValue (75), getRawValue (76) }, ampSwitchFade);
+    ampConvo.process (buffer, { getRawValue (paramRow ("ampliPunch")), getRawValue (paramRow ("ampliWet")), getRawValue (paramRow ("ampli")) }, ampSwitchFade);
 
     Shine_Chorus::Parameters chorus;
-    chorus.delay = getRawValue (77);
-    chorus.regen = getRawValue (78);
-    chorus.mod = getRawValue (79);
-    chorus.shimmer = getRawValue (80);
-    chorus.mix = getRawValue (81);
-    chorus.fxOn = getRawValue (82);
-    chorus.fxSync = getRawValue (83);
+    chorus.delay = getRawValue (paramRow ("delay"));
+    chorus.regen = getRawValue (paramRow ("regen"));
+    chorus.mod = getRawValue (paramRow ("mod"));
+    chorus.shimmer = getRawValue (paramRow ("shimmer"));
+    chorus.mix = getRawValue (paramRow ("mix"));
+    chorus.fxOn = getRawValue (paramRow ("fxon"));
+    chorus.fxSync = getRawValue (paramRow ("fxsync"));
     chorus.tempo = tempo;
     shineChorus.process (buffer, chorus, chorusSwitchFade);
 }
@@ -602,7 +602,7 @@ void DrovaneAudioProcessor::runMasterChainTail (juce::AudioBuffer<float>& buffer
         }
     }
 
-    const float volume = getRawValue (85);
+    const float volume = getRawValue (paramRow ("volume2"));
     masterGain.setGainLinear (volume > -100.0f ? std::pow (10.0f, volume / 20.0f) : 0.0f);
     juce::dsp::AudioBlock<float> block (buffer);
     auto sub = block.getSubBlock (0, (size_t) n);
@@ -612,7 +612,7 @@ void DrovaneAudioProcessor::runMasterChainTail (juce::AudioBuffer<float>& buffer
         return;
     auto* left = buffer.getWritePointer (0);
     auto* right = buffer.getWritePointer (1);
-    const bool limiting = getRawValue (84) > 0.0f;
+    const bool limiting = getRawValue (paramRow ("lim")) > 0.0f;
     for (int i = 0; i < n; ++i)
     {
         float l = left[i], r = right[i];

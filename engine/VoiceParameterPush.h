@@ -12,14 +12,6 @@
 class SynthVoiceMPE;
 struct MTSClient;
 
-// Row of a parameter ID, resolved at compile time.
-consteval int paramRow (std::string_view id)
-{
-    for (int r = 0; r < kNumParams; ++r)
-        if (std::string_view (FxParams[r].id) == id)
-            return r;
-    throw "unknown parameter id";
-}
 
 // The parameter values of one block, read once from the value atomics and then
 // pushed into every voice.
