@@ -429,7 +429,7 @@ void DrovaneAudioProcessor::runDisplayEnvelope (const juce::MidiBuffer& midi, in
     displayEnvValue.exchange (displayEnvLastOutput);
 }
 
-void DrovaneAudioProcessor::runDisplayLfo (int n, double tempo) noexcept
+void DrovaneAudioProcessor::runDisplayLfo (int n, double beatSeconds) noexcept
 {
     const int waveform = (int) (getRawValue (paramRow ("lfowave")) * 4.0f + 0.5f);
     if (waveform != displayLfoWaveform)
@@ -440,18 +440,7 @@ void DrovaneAudioProcessor::runDisplayLfo (int n, double tempo) noexcept
     if (! displayLFO.setWaveformCtrl (waveform))
         return;
 
-    const float rate = getRawValue (paramRow ("lforate"));
-    const bool divided = getRawValue (paramRow ("lforatediv")) > 0.0f;
-    if (getRawValue (paramRow ("lfosync")) > 0.0f)
-    {
-        const double period = tempoRateFraction (std::floor (rate * 9.0f)) * 8.0 * (60.0 / tempo) * (divided ? 2.0 : 1.0);
-        if (period > 0.0)
-            displayLFO.setRate ((float) (1.0 / period));
-    }
-    else
-    {
-        displayLFO.setRate ((float) (0.1 * std::pow (100.0, (double) rate * (divided ? 0.5 : 1.0))));
-    }
+    pushLfoRate (displayLFO, blockValues, beatSeconds);
 
     if (displayLFO.rateHz > 0.0f)
         displayLFO.setSlope (getRawValue (paramRow ("lfoslewrate")) * 0.186f + 0.01f);
@@ -552,7 +541,7 @@ void DrovaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     runMasterChainTail (buffer, n);
 
     // Display LFO.
-    runDisplayLfo (n, tempo);
+    runDisplayLfo (n, beatSeconds);
 }
 
 void DrovaneAudioProcessor::runMasterEffects (juce::AudioBuffer<float>& buffer, double tempo)

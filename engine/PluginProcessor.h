@@ -187,7 +187,7 @@ private:
     void reactToMidi (const juce::MidiBuffer& midi) noexcept;
     void runArpeggiator (juce::MidiBuffer& midi, int n) noexcept;
     void runDisplayEnvelope (const juce::MidiBuffer& midi, int n) noexcept;
-    void runDisplayLfo (int n, double tempo) noexcept;
+    void runDisplayLfo (int n, double beatSeconds) noexcept;
     void runDcBlocker (juce::AudioBuffer<float>& buffer, int n) noexcept;
     void runMasterChainTail (juce::AudioBuffer<float>& buffer, int n) noexcept;
     void runMasterEffects (juce::AudioBuffer<float>& buffer, double tempo);

@@ -264,7 +264,11 @@ void pushVoiceParameters (SynthVoiceMPE& v, const VoiceParameterValues& p, const
 
 void pushVoiceLfoRate (SynthVoiceMPE& v, const VoiceParameterValues& p, double beatSeconds) noexcept
 {
-    auto& lfo = v.lfo;
+    pushLfoRate (v.lfo, p, beatSeconds);
+}
+
+void pushLfoRate (LFO& lfo, const VoiceParameterValues& p, double beatSeconds) noexcept
+{
     const bool halfRate = p[paramRow ("lforatediv")] >= 0.5f;
     float f;
     if (p[paramRow ("lfosync")] > 0.0f)

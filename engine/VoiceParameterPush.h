@@ -9,6 +9,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
 
+class LFO;
 class SynthVoiceMPE;
 struct MTSClient;
 
@@ -48,6 +49,9 @@ void pushVoiceParameters (SynthVoiceMPE& voice, const VoiceParameterValues& valu
 
 // The voice LFO's rate, free or tempo-synced; the block calls it after the arpeggiator.
 void pushVoiceLfoRate (SynthVoiceMPE& voice, const VoiceParameterValues& values, double beatSeconds) noexcept;
+
+// The same rule for any LFO (the display LFO follows the voices' settings).
+void pushLfoRate (LFO& lfo, const VoiceParameterValues& values, double beatSeconds) noexcept;
 
 // The same for every SynthVoiceMPE of a synthesiser, after polling the microtuning
 // master once (MTS_RefreshTuning); the voice lock is taken only to fetch each voice.
