@@ -134,7 +134,7 @@ namespace qpOscillators
         float processSample() noexcept;
 
         MagicCircleOscillator modulator, carrier;
-        kelvarine::SemitoneTable semitoneTable;
+        const kelvarine::SemitoneTable& semitoneTable = kelvarine::SemitoneTable::shared();
 
         float pulseMix = 0.0f;
         float holdFactor = 0.9995f;

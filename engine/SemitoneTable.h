@@ -31,5 +31,13 @@ namespace kelvarine
         }
 
         std::array<float, size> ratios {};
+
+        // The one table every voice and oscillator reads: 38 KB built once instead of per
+        // object, so the voices' working set stays in cache.
+        static const SemitoneTable& shared() noexcept
+        {
+            static const SemitoneTable table;
+            return table;
+        }
     };
 }

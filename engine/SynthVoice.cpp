@@ -32,8 +32,7 @@ namespace VoiceTables
 {
     const kelvarine::SemitoneTable& semitones() noexcept
     {
-        static const kelvarine::SemitoneTable table;
-        return table;
+        return kelvarine::SemitoneTable::shared();
     }
 
     const float* vibratoShape() noexcept
