@@ -151,9 +151,10 @@ float RawOscillatorHybrid::process() noexcept
         }
     }
 
+    // More than a cycle per sample is possible at the top of the keyboard with HQ off.
     phase += phaseIncrement;
     if (phase >= 1.0f)
-        phase -= 1.0f;
+        phase -= std::floor (phase);
 
     return v;
 }

@@ -144,7 +144,10 @@ void SynthVoiceMPE::noteStopped (bool allowTailOff)
         if (ampEnvelope.state != BestADSR::idle)
             ampEnvelope.state = BestADSR::release;
         if (! allowTailOff)
+        {
+            silenceEnvelope();
             endNote();
+        }
         return;
     }
 
@@ -159,7 +162,18 @@ void SynthVoiceMPE::noteStopped (bool allowTailOff)
     if (ampEnvelope.state != BestADSR::idle)
         ampEnvelope.state = BestADSR::release;
     if (! allowTailOff)
+    {
+        silenceEnvelope();
         clearCurrentNote();
+    }
+}
+
+void SynthVoiceMPE::silenceEnvelope() noexcept
+{
+    // The sound was cut: a later note must start from silence, not from the level the
+    // envelope had when the voice was stopped (which would click).
+    ampEnvelope.state = BestADSR::idle;
+    ampEnvelope.level = 0.0f;
 }
 
 void SynthVoiceMPE::noteRetriggered()

@@ -59,6 +59,7 @@ public:
 
     // Per-note settings: frequency, key scale, velocity, glide or a fresh start.
     void noteOnSettings();
+    void silenceEnvelope() noexcept;
 
     // Both filters' coefficients for this sample: the mode's two cutoffs moved by the
     // LFO and static shifts and by `ratio`, at the current resonance.

@@ -331,3 +331,24 @@ TEST (SynthVoice, PowerOfTenAgreesWithPow)
     }
     EXPECT_LE (worstUlps, 1);
 }
+
+// A voice cut without tail-off (device restart, bypass) starts its next note from
+// silence, not from the level its envelope had when it was cut.
+TEST (SynthVoice, NoteAfterAHardStopStartsFromSilence)
+{
+    VoiceRig rig;
+    rig.set ("attack1", 0.5f);
+    rig.set ("sustain1", 1.0f);
+    rig.start (60);
+    rig.render (44100);
+    ASSERT_GT (rig.voice.ampEnvelope.level, 0.9f);
+
+    rig.voice.noteStopped (false);
+    EXPECT_FALSE (rig.voice.isActive());
+
+    rig.start (60);
+    const auto out = rig.render (64);
+    // Half a second of attack: after 64 samples the envelope is still near zero.
+    EXPECT_LT (rig.voice.ampEnvelope.level, 0.01f);
+    EXPECT_LT (out.getMagnitude (0, 64), 0.01f);
+}
