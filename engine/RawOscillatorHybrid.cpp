@@ -46,18 +46,8 @@ float RawOscillatorHQFilter::processSample (float x) noexcept
 void RawOscillatorHybrid::prepare (float oscillatorRate) noexcept
 {
     rate = oscillatorRate;
-    fading = started = false;
-    fadeCounter = 0;
-    phase = 0.1f;
-    harmonic = 8;
-    harmonicWidth = 7.0f;
-    frequency = 261.0f;
-    shapeTarget = 0.338f;
-    phaseIncrement = rate > 0.0f ? frequency / rate : 0.0f;
-    fadeLength = 1024;
-    fadeStep = 1.0f / 1023.0f;
     smoothing = rate > 0.0f ? 1.0f - std::exp (-1.0f / (rate * 0.0014f)) : 1.0f;
-    smoothedShape = 0.0f;
+    resetToNote (261.0f);
 }
 
 void RawOscillatorHybrid::resetToNote (float noteFrequency) noexcept
