@@ -122,13 +122,7 @@ namespace ginNot
         // A second note-on for a sounding key ends the old note first.
         if (const auto i = indexOf (midiChannel, midiNoteNumber); i >= 0)
         {
-            auto old = notes[(size_t) i];
-            old.keyState = juce::MPENote::off;
-            old.noteOffVelocity = releaseVelocity;
-            removeAt (i);
-
-            if (noteListener != nullptr)
-                noteListener->noteReleased (old);
+            releaseAt (i);
         }
 
         if (numNotes >= maxNotes) // cannot happen: one entry per channel and key
@@ -270,14 +264,19 @@ namespace ginNot
                 continue;
             }
 
-            auto finished = notes[(size_t) i];
-            finished.keyState = juce::MPENote::off;
-            finished.noteOffVelocity = releaseVelocity;
-            removeAt (i);
-
-            if (noteListener != nullptr)
-                noteListener->noteReleased (finished);
+            releaseAt (i);
         }
+    }
+
+    void LegacyNoteTracker::releaseAt (int index)
+    {
+        auto finished = notes[(size_t) index];
+        finished.keyState = juce::MPENote::off;
+        finished.noteOffVelocity = releaseVelocity;
+        removeAt (index);
+
+        if (noteListener != nullptr)
+            noteListener->noteReleased (finished);
     }
 
     void LegacyNoteTracker::releaseAllTrackedNotes()
@@ -286,13 +285,7 @@ namespace ginNot
 
         while (numNotes > 0)
         {
-            auto finished = notes[0];
-            finished.keyState = juce::MPENote::off;
-            finished.noteOffVelocity = releaseVelocity;
-            removeAt (0);
-
-            if (noteListener != nullptr)
-                noteListener->noteReleased (finished);
+            releaseAt (0);
         }
     }
 

@@ -83,6 +83,8 @@ namespace ginNot
         bool usesChannel (int midiChannel) const noexcept;
         int indexOf (int midiChannel, int midiNoteNumber) const noexcept;
         void removeAt (int index) noexcept;
+        // Ends the tracked note at `index` with the plain release velocity and reports it.
+        void releaseAt (int index);
         void releaseChannel (int midiChannel);
         void handlePedal (int midiChannel, bool isDown, bool isSostenuto);
         void updateDimension (int midiChannel, Dimension dim, juce::MPEValue value);
