@@ -265,12 +265,12 @@ void SynthVoiceMPE::restartBlender() noexcept
 void SynthVoiceMPE::prepare (const juce::dsp::ProcessSpec& deviceSpec)
 {
     // A device that reports no rate gets 44.1 kHz rather than infinite coefficients.
-    auto spec = deviceSpec;
-    if (! (spec.sampleRate > 0.0 && spec.sampleRate < 1.0e7))
-        spec.sampleRate = 44100.0;
-    spec.numChannels = std::max (spec.numChannels, (juce::uint32) 1);
+    auto processSpec = deviceSpec;
+    if (! (processSpec.sampleRate > 0.0 && processSpec.sampleRate < 1.0e7))
+        processSpec.sampleRate = 44100.0;
+    processSpec.numChannels = std::max (processSpec.numChannels, (juce::uint32) 1);
 
-    const double r = spec.sampleRate;
+    const double r = processSpec.sampleRate;
     rate = (float) r;
     const double r16 = std::max (r, 16000.0);
 
@@ -323,7 +323,7 @@ void SynthVoiceMPE::prepare (const juce::dsp::ProcessSpec& deviceSpec)
 
     for (auto* f : { &filter1, &filter2 })
     {
-        f->prepare (spec);
+        f->prepare (processSpec);
         f->stateLimit = 6.4f;
     }
 

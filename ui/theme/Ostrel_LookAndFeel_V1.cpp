@@ -764,28 +764,7 @@ namespace kelvarine
         g.setFont (font);
 
         const auto iconArea = r.removeFromLeft (juce::roundToInt (maxFontHeight)).toFloat();
-        if (icon != nullptr)
-        {
-            icon->drawWithin (g, iconArea, juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize, 1.0f);
-            r.removeFromLeft (juce::roundToInt (maxFontHeight * 0.5f));
-        }
-        else if (isTicked)
-        {
-            const auto tick = getTickShape (1.0f);
-            g.fillPath (tick, tick.getTransformToScaleToFit (iconArea.reduced (iconArea.getWidth() / 5, 0), true));
-        }
-
-        if (hasSubMenu)
-        {
-            const float arrowH = 0.6f * getPopupMenuFont().getAscent();
-            const auto ax = (float) r.removeFromRight ((int) arrowH).getX();
-            const auto halfH = (float) r.getCentreY();
-            juce::Path path;
-            path.startNewSubPath (ax, halfH - arrowH * 0.5f);
-            path.lineTo (ax + arrowH * 0.6f, halfH);
-            path.lineTo (ax, halfH + arrowH * 0.5f);
-            g.strokePath (path, juce::PathStrokeType (2.0f));
-        }
+        drawMenuItemMarks (g, r, iconArea, maxFontHeight, icon, isTicked, hasSubMenu, (float) r.getCentreY());
 
         r.removeFromRight (3);
         g.drawFittedText (text, r, juce::Justification::centredLeft, 1);
@@ -1139,5 +1118,32 @@ namespace kelvarine
         for (int id : { (int) juce::ResizableWindow::backgroundColourId, (int) juce::Slider::thumbColourId })
             look.setColour (id, findColour (id));
         look.drawLevelMeter (g, width, height, level);
+    }
+
+    void OstrelLookAndFeel_V1::drawMenuItemMarks (juce::Graphics& g, juce::Rectangle<int>& r, juce::Rectangle<float> iconArea,
+                                                  float fontHeight, const juce::Drawable* icon, bool isTicked,
+                                                  bool hasSubMenu, float arrowCentreY)
+    {
+        if (icon != nullptr)
+        {
+            icon->drawWithin (g, iconArea, juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize, 1.0f);
+            r.removeFromLeft (juce::roundToInt (fontHeight * 0.5f));
+        }
+        else if (isTicked)
+        {
+            const auto tick = getTickShape (1.0f);
+            g.fillPath (tick, tick.getTransformToScaleToFit (iconArea.reduced (iconArea.getWidth() / 5, 0), true));
+        }
+
+        if (hasSubMenu)
+        {
+            const float arrowH = 0.6f * getPopupMenuFont().getAscent();
+            const auto ax = (float) r.removeFromRight ((int) arrowH).getX();
+            juce::Path path;
+            path.startNewSubPath (ax, arrowCentreY - arrowH * 0.5f);
+            path.lineTo (ax + arrowH * 0.6f, arrowCentreY);
+            path.lineTo (ax, arrowCentreY + arrowH * 0.5f);
+            g.strokePath (path, juce::PathStrokeType (2.0f));
+        }
     }
 }

@@ -171,6 +171,12 @@ namespace kelvarine
         juce::Image knobImage;
 
     protected:
+        // Icon or tick at the left of a menu row and the sub-menu arrow at its right;
+        // both take their room out of `r`.
+        void drawMenuItemMarks (juce::Graphics& g, juce::Rectangle<int>& r, juce::Rectangle<float> iconArea,
+                                float fontHeight, const juce::Drawable* icon, bool isTicked,
+                                bool hasSubMenu, float arrowCentreY);
+
         // A font of the Arvin typeface (the framework's default one if Arvin failed to load).
         juce::Font arvinFont (float height) const;
 

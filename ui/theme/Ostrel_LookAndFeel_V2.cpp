@@ -155,28 +155,7 @@ namespace kelvarine
         auto iconArea = r.removeFromLeft (juce::roundToInt (fontHeight)).toFloat();
         iconArea = iconArea.withY ((float) area.getY()).withHeight ((float) areaH);
 
-        if (icon != nullptr)
-        {
-            icon->drawWithin (g, iconArea, juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize, 1.0f);
-            r.removeFromLeft (juce::roundToInt (fontHeight * 0.5f));
-        }
-        else if (isTicked)
-        {
-            const auto tick = getTickShape (1.0f);
-            g.fillPath (tick, tick.getTransformToScaleToFit (iconArea.reduced (iconArea.getWidth() / 5, 0), true));
-        }
-
-        if (hasSubMenu)
-        {
-            const float arrowH = 0.6f * getPopupMenuFont().getAscent();
-            const auto ax = (float) r.removeFromRight ((int) arrowH).getX();
-            const auto yc = (float) (area.getY() + areaH / 2);
-            juce::Path path;
-            path.startNewSubPath (ax, yc - arrowH * 0.5f);
-            path.lineTo (ax + arrowH * 0.6f, yc);
-            path.lineTo (ax, yc + arrowH * 0.5f);
-            g.strokePath (path, juce::PathStrokeType (2.0f));
-        }
+        drawMenuItemMarks (g, r, iconArea, fontHeight, icon, isTicked, hasSubMenu, (float) (area.getY() + areaH / 2));
 
         r.removeFromRight (3);
         g.drawFittedText (text, r, juce::Justification::centredLeft, 1);
