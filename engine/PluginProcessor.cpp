@@ -23,7 +23,7 @@ DrovaneAudioProcessor::DrovaneAudioProcessor()
     // Data folder; a failure is shown to the user and construction goes on.
     dataFolderPath = kelvarine::Platform::dataFolder().getFullPathName();
     dataFolder = juce::File (dataFolderPath);
-    const auto created = dataFolder.createDirectory();
+    const auto created = kelvarine::Platform::createFolder (dataFolder);
     if (created.failed())
         kelvarine::Platform::reportError (dataFolderPath, created.getErrorMessage());
 

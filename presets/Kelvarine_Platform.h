@@ -19,6 +19,11 @@ namespace kelvarine
         // the executable (factory presets in Presets/, the help document in Docs/).
         static juce::File bundleResourcesDirectory();
 
+        // Creates the folder and any missing parents. Another process creating the
+        // same folders at the same moment is not a failure; only a folder still
+        // missing afterwards is.
+        static juce::Result createFolder (const juce::File& folder);
+
         // Shows a message box when a display exists, otherwise writes the text to
         // stderr. Never blocks; the program carries on either way.
         static void reportError (const juce::String& title, const juce::String& message);

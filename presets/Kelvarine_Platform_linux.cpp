@@ -46,6 +46,22 @@ namespace kelvarine
             .getChildFile ("Resources");
     }
 
+    juce::Result Platform::createFolder (const juce::File& folder)
+    {
+        juce::Array<juce::File> missing;
+        for (auto f = folder; ! f.isDirectory() && f.getParentDirectory() != f; f = f.getParentDirectory())
+            missing.insert (0, f);
+
+        // Top down, so each step makes exactly one folder inside one that exists.
+        for (const auto& f : missing)
+        {
+            const auto made = f.createDirectory();
+            if (made.failed() && ! f.isDirectory())
+                return made;
+        }
+        return folder.isDirectory() ? juce::Result::ok() : juce::Result::fail ("Cannot create " + folder.getFullPathName());
+    }
+
     void Platform::reportError (const juce::String& title, const juce::String& message)
     {
         if (auto& reporter = customReporter())

@@ -122,6 +122,8 @@ TEST (FactoryPresets, RenderAudibleCleanAudio)
         const auto output = r.process->readAllProcessOutput();
         r.process->waitForProcessToFinish (300000);
         ASSERT_EQ (r.process->getExitCode(), 0u) << output;
+        // Seventeen first starts at once share one fresh home: none may report a failure.
+        EXPECT_FALSE (output.contains ("velloro-render: ")) << output;
         const auto& wavFile = r.wav;
 
         juce::WavAudioFormat wav;

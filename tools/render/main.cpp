@@ -10,6 +10,7 @@
 
 #include "engine/FxParams.h"
 #include "engine/PluginProcessor.h"
+#include "presets/Kelvarine_Platform.h"
 
 #include <cmath>
 #include <cstdio>
@@ -283,6 +284,10 @@ int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juceInit;
     const juce::StringArray args (argv + 1, argc - 1);
+
+    // A headless host: whatever the processor reports goes to stderr, never to a window.
+    kelvarine::Platform::setErrorReporter ([] (const juce::String& title, const juce::String& message)
+                                           { std::fprintf (stderr, "velloro-render: %s: %s\n", title.toRawUTF8(), message.toRawUTF8()); });
 
     try
     {
