@@ -92,6 +92,11 @@ void Shine_Chorus::initProcess (float sr)
     highPassB.coefficients = makeHighPass (50.0, 0.7, sr);
     highPassA.reset();
     highPassB.reset();
+
+    // Everything Flush() clears is fresh now, so the first block need not clear it again.
+    lowPassState = 0.0f;
+    outA = outB = 0.0f;
+    dirty = false;
 }
 
 float Shine_Chorus::fastSine (float t) noexcept

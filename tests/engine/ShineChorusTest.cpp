@@ -283,3 +283,34 @@ TEST (ShineChorus, SwitchingOnFromRestStartsFromSilence)
     p.fxOn = 1.0f;
     EXPECT_EQ (runBlocks (20, false), 0.0f);
 }
+
+// Preparing again, at the same or another rate, leaves nothing of the old sound: the
+// first blocks after it skip the flush, so the preparation itself must leave all clean.
+TEST (ShineChorus, PreparingAgainStartsFromSilence)
+{
+    for (double nextRate : { 44100.0, 96000.0 })
+    {
+        auto chorus = makeChorus (44100.0);
+        auto p = wetLines (0.5f);
+        p.regen = 0.9f;
+        p.shimmer = 0.5f;
+
+        juce::Random r (9);
+        std::vector<float> noise (44100), left, right;
+        for (auto& x : noise)
+            x = r.nextFloat() - 0.5f;
+        run (*chorus, p, noise, left, right);
+        ASSERT_GT (maxAbs (left, 0, left.size()), 0.01f);
+
+        chorus->initProcess ((float) nextRate);
+        FxSwitchFade fade;
+        fade.prepare (nextRate, 256);
+        for (int b = 0; b < 50; ++b)
+        {
+            juce::AudioBuffer<float> block (2, 256);
+            block.clear();
+            chorus->process (block, p, fade);
+            EXPECT_EQ (block.getMagnitude (0, 256), 0.0f) << nextRate << " block " << b;
+        }
+    }
+}
