@@ -391,8 +391,7 @@ namespace ginNot
 
     bool Synthesiser::isStolen (const juce::MPESynthesiserVoice* v) noexcept
     {
-        auto* own = dynamic_cast<const SynthesiserVoice*> (v);
-        return own != nullptr && own->stolen;
+        return static_cast<const SynthesiserVoice*> (v)->stolen;
     }
 
     SynthesiserVoice* Synthesiser::firstVoice() const noexcept

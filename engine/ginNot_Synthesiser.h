@@ -125,6 +125,10 @@ namespace ginNot
         Synthesiser();
         ~Synthesiser() override;
 
+        // Only voices of this class follow its stealing rules, so only they can be added;
+        // the note callbacks then reach their flags without a run-time type check.
+        void addVoice (SynthesiserVoice* newVoice) { juce::MPESynthesiser::addVoice (newVoice); }
+
         //==============================================================================
         // Voice count n >= 1 from the Voices parameter: the limit, and mono mode at one voice.
         void applyVoiceCount (int n) noexcept;
@@ -161,7 +165,7 @@ namespace ginNot
         juce::MPESynthesiserVoice* findVoiceToSteal (juce::MPENote noteToStealVoiceFor = juce::MPENote()) const override;
 
     private:
-        static SynthesiserVoice* asOwnVoice (juce::MPESynthesiserVoice* v) noexcept { return dynamic_cast<SynthesiserVoice*> (v); }
+        static SynthesiserVoice* asOwnVoice (juce::MPESynthesiserVoice* v) noexcept { return static_cast<SynthesiserVoice*> (v); }
         static bool isStolen (const juce::MPESynthesiserVoice* v) noexcept;
         SynthesiserVoice* firstVoice() const noexcept;
         void retriggerVoice (SynthesiserVoice& voice, const juce::MPENote& note);
