@@ -58,12 +58,7 @@ void Shine_Chorus::initProcess (float sr)
 
     twoPiOverSampleRate = (float) (2.0 * pi / sr);
 
-    std::fill (shimmerBufferA.begin(), shimmerBufferA.end(), 0.0f);
-    std::fill (shimmerBufferB.begin(), shimmerBufferB.end(), 0.0f);
     shimmerWriteA = shimmerWriteB = 1024;
-    windowCos = 1.0f;
-    windowSin = 0.0f;
-    rampA = lastSinA = rampB = lastNegSinB = 0.0;
 
     shimmerRate = juce::jmax (22050.0f, sr);
     const float r = (float) kelvarine::STroot;
@@ -83,19 +78,15 @@ void Shine_Chorus::initProcess (float sr)
     rp.width = 1.0f;
     rp.freezeMode = 0.0f;
     reverb.setParameters (rp);
-    reverb.reset();
 
     balanceLines = fastSine ((1.0f - 2.0f * shimmerBalance) * juce::MathConstants<float>::pi / 2.0f);
     balanceReverb = fastSine (shimmerBalance * juce::MathConstants<float>::pi);
 
     highPassA.coefficients = makeHighPass (50.0, 0.7, sr);
     highPassB.coefficients = makeHighPass (50.0, 0.7, sr);
-    highPassA.reset();
-    highPassB.reset();
 
-    // Everything Flush() clears is fresh now, so the first block need not clear it again.
-    lowPassState = 0.0f;
-    outA = outB = 0.0f;
+    // Starts from silence; the first block then has nothing left to flush.
+    clearState();
     dirty = false;
 }
 
@@ -190,7 +181,11 @@ void Shine_Chorus::Flush() noexcept
     if (! dirty)
         return;
     dirty = false;
+    clearState();
+}
 
+void Shine_Chorus::clearState() noexcept
+{
     lowPassState = 0.0f;
     outA = outB = 0.0f;
     chorusA->clear();

@@ -71,6 +71,10 @@ private:
 
     // Something ran since the last flush.
     bool dirty = true;
+
+    // Empties lines, shimmer, reverb and filters: silence from the next sample on.
+    void clearState() noexcept;
+
     juce::Reverb reverb;
     juce::dsp::IIR::Filter<float> highPassA, highPassB;
 

@@ -65,7 +65,7 @@ namespace kelvarine
           factoryDirectory (Platform::bundleResourcesDirectory().getChildFile ("Presets"))
     {
         const auto dir = Platform::userPresetsDirectory();
-        if (! dir.exists() && dir.createDirectory().wasOk())
+        if (! dir.exists() && Platform::createFolder (dir).wasOk())
             dir.getChildFile (".user-presets").create();
 
         apvts.state.addListener (this);
