@@ -95,6 +95,9 @@ public:
         fractalR = 3.9394622f;
     }
 
+    // The random walk draws from the thread's one stream, so its voices must tick in turn.
+    bool usesRandomStream() const noexcept { return waveIndex == 5; }
+
     // Slew limiter used after tick() for the square, random, fractal and stepped shapes.
     bool usesSlew() const noexcept { return waveIndex == 3 || (waveIndex >= 5 && waveIndex <= 9); }
 

@@ -4,6 +4,7 @@
 #include "engine/PluginStateBlock.h"
 #include "engine/TextNumbers.h"
 #include "engine/SynthVoice.h"
+#include "engine/VoiceQuad.h"
 #include "presets/Kelvarine_Platform.h"
 #include "ui/editor/PluginEditor.h"
 #include "engine/MusicalTables.h"
@@ -51,6 +52,7 @@ DrovaneAudioProcessor::DrovaneAudioProcessor()
 
     // Only makes the framework's query report stealing; the synthesiser steals by its own rules.
     synth.setVoiceStealingEnabled (true);
+    synth.setVoiceGroupRenderer (&VoiceQuad::renderActiveVoices);
 
     // Start-up preset.
     presetManager.loadAllPresets();

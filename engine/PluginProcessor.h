@@ -79,6 +79,7 @@ public:
     int getNumSynthVoices() const noexcept { return synth.getNumVoices(); }
     SynthVoiceMPE& getSynthVoice (int index) noexcept { return *voices[(size_t) index]; }
     const ginNot::Synthesiser& getSynth() const noexcept { return synth; }
+    ginNot::Synthesiser& getSynth() noexcept { return synth; }
     float getDcBlockerCoefficient() const noexcept { return dcBlocker[0].R; }
     const TransparentLimiter<float>& getLimiter() const noexcept { return limiter; }
     bool areEffectsAsleep() const noexcept { return fxSleeping; }

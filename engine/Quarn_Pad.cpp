@@ -322,7 +322,11 @@ namespace qpOscillators
 
     inline float Quarn_Pad::warped (float h) const noexcept
     {
-        const float e = warp;
+        return warped (h, warp);
+    }
+
+    float Quarn_Pad::warped (float h, float e) noexcept
+    {
         if (e <= 0.0005f)
             return h;
 
@@ -334,7 +338,11 @@ namespace qpOscillators
     // the scalar path.
     inline void Quarn_Pad::warpFour (float* values) const noexcept
     {
-        const float e = warp;
+        warpFour (values, warp);
+    }
+
+    void Quarn_Pad::warpFour (float* values, float e) noexcept
+    {
         if (e <= 0.0005f)
             return;
 
@@ -364,7 +372,7 @@ namespace qpOscillators
             if (! inRange (a))
             {
                 for (int i = 0; i < 4; ++i)
-                    values[i] = warped (values[i]);
+                    values[i] = warped (values[i], e);
                 return;
             }
             out = (1.0f - e) * h + e * sine (a);
@@ -375,7 +383,7 @@ namespace qpOscillators
             if (! (inRange (a) && inRange (b)))
             {
                 for (int i = 0; i < 4; ++i)
-                    values[i] = warped (values[i]);
+                    values[i] = warped (values[i], e);
                 return;
             }
             out = (2.0f - e) * sine (a) + (e - 1.0f) * (2.0f * sine (b) - 1.0f);

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <limits>
 
+class VoiceQuad;
+
 namespace qpOscillators
 {
     // Sine of x for x in -pi..pi by a fixed rational approximation; arguments outside
@@ -101,6 +103,7 @@ namespace qpOscillators
         }
 
     private:
+        friend class ::VoiceQuad;
         void computeFrequency (float hz) noexcept;
 
         // NaN keys never match, so the first call computes.
@@ -179,7 +182,12 @@ namespace qpOscillators
         // Lowest pulse frequency: keeps pulsePeriod finite, positive and countable in float.
         static constexpr float minimumPulseHz = 0.1f;
 
+        // The warp of one value, and of the four HQ ticks of one sample, at a warp amount e.
+        static float warped (float h, float e) noexcept;
+        static void warpFour (float* values, float e) noexcept;
+
     private:
+        friend class ::VoiceQuad;
         struct TickState;
         void updateRates() noexcept;
         void refreshLevels() noexcept;

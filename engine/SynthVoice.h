@@ -218,6 +218,7 @@ public:
     void setOscillatorRates() noexcept;
 
 private:
+    friend class VoiceQuad;
     void endNote() noexcept;
     float keyTiltFactor (float carrierFrequency) const noexcept;
     void flushTails() noexcept;

@@ -432,6 +432,27 @@ namespace ginNot
             renderNextBlock (buffer, eventBuffer, 0, numSamples);
     }
 
+    void Synthesiser::renderNextSubBlock (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
+    {
+        const juce::ScopedLock sl (voicesLock);
+
+        if (groupRenderer == nullptr || (size_t) voices.size() > activeVoices.capacity())
+        {
+            for (auto* voice : voices)
+                if (voice->isActive())
+                    voice->renderNextBlock (buffer, startSample, numSamples);
+            return;
+        }
+
+        activeVoices.clear();
+        for (auto* voice : voices)
+            if (voice->isActive())
+                activeVoices.push_back (asOwnVoice (voice));
+
+        if (! activeVoices.empty())
+            groupRenderer (activeVoices.data(), (int) activeVoices.size(), buffer, startSample, numSamples);
+    }
+
     void Synthesiser::handleMidiEvent (const juce::MidiMessage& m)
     {
         juce::MPESynthesiser::handleMidiEvent (m);

@@ -127,7 +127,18 @@ namespace ginNot
 
         // Only voices of this class follow its stealing rules, so only they can be added;
         // the note callbacks then reach their flags without a run-time type check.
-        void addVoice (SynthesiserVoice* newVoice) { juce::MPESynthesiser::addVoice (newVoice); }
+        void addVoice (SynthesiserVoice* newVoice)
+        {
+            juce::MPESynthesiser::addVoice (newVoice);
+            activeVoices.reserve ((size_t) voices.size());
+        }
+
+        // Renders the active voices of one sub-block together, in voice order, so an engine
+        // can run several voices side by side. Without one, each voice renders on its own.
+        using VoiceGroupRenderer = void (*) (SynthesiserVoice* const* activeVoices, int numActive,
+                                             juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
+        void setVoiceGroupRenderer (VoiceGroupRenderer renderer) noexcept { groupRenderer = renderer; }
+        VoiceGroupRenderer getVoiceGroupRenderer() const noexcept { return groupRenderer; }
 
         //==============================================================================
         // Voice count n >= 1 from the Voices parameter: the limit, and mono mode at one voice.
@@ -163,6 +174,8 @@ namespace ginNot
         void noteAdded (juce::MPENote newNote) override;
         void noteReleased (juce::MPENote finishedNote) override;
         juce::MPESynthesiserVoice* findVoiceToSteal (juce::MPENote noteToStealVoiceFor = juce::MPENote()) const override;
+        void renderNextSubBlock (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) override;
+        using juce::MPESynthesiser::renderNextSubBlock;
 
     private:
         static SynthesiserVoice* asOwnVoice (juce::MPESynthesiserVoice* v) noexcept { return static_cast<SynthesiserVoice*> (v); }
@@ -176,6 +189,8 @@ namespace ginNot
         bool sameNoteRetrigger = false;
         int voiceLimit = 32;
         juce::MidiBuffer eventBuffer;
+        std::vector<SynthesiserVoice*> activeVoices;   // reserved for every voice when added
+        VoiceGroupRenderer groupRenderer = nullptr;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Synthesiser)
     };

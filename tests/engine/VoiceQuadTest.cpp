@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+
+#include "engine/PluginProcessor.h"
+#include "engine/SynthVoice.h"
+#include "engine/VoiceQuad.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+// Voices rendered four side by side must give, bit for bit, what they give rendered one
+// by one: the same output and the same state to carry on from. Two processors play the
+// same notes with the same settings, one with its voices in quads and one without.
+namespace
+{
+    struct Settings
+    {
+        const char* name;
+        std::vector<std::pair<const char*, float>> values;
+        double rate = 44100.0;
+    };
+
+    class QuadRig
+    {
+    public:
+        DrovaneAudioProcessor processor;
+
+        QuadRig (const Settings& setup, bool quads)
+        {
+            if (! quads)
+                processor.getSynth().setVoiceGroupRenderer (nullptr);
+            // The amplifier's impulse response arrives on its own thread, at its own time.
+            set ("ampli", 0.0f);
+            set ("release1", 0.3f);
+            for (const auto& [id, value] : setup.values)
+                set (id, value);
+            processor.setPlayConfigDetails (0, 2, setup.rate, 512);
+            processor.prepareToPlay (setup.rate, 512);
+        }
+
+        ~QuadRig() { processor.releaseResources(); }
+
+        void set (const char* id, float value)
+        {
+            auto* p = processor.apvts.getParameter (id);
+            ASSERT_NE (p, nullptr) << id;
+            p->setValueNotifyingHost (p->convertTo0to1 (value));
+        }
+    };
+
+    // Notes at any position of a block, chords wider than a quad, releases that end
+    // inside blocks, the pedal, pitch bend and blocks of many lengths.
+    struct Script
+    {
+        juce::Random random { 20261226 };
+        std::vector<int> held;
+
+        int nextBlockLength() { return 1 + random.nextInt (511); }
+
+        void fill (juce::MidiBuffer& midi, int length)
+        {
+            midi.clear();
+            const int events = random.nextInt (4);
+            for (int e = 0; e < events; ++e)
+            {
+                const int at = random.nextInt (length);
+                const int kind = random.nextInt (10);
+                if (kind < 5 || held.empty())
+                {
+                    const int key = 30 + random.nextInt (70);
+                    midi.addEvent (juce::MidiMessage::noteOn (1, key, (juce::uint8) (1 + random.nextInt (127))), at);
+                    held.push_back (key);
+                }
+                else if (kind < 8)
+                {
+                    const auto i = (size_t) random.nextInt ((int) held.size());
+                    midi.addEvent (juce::MidiMessage::noteOff (1, held[i]), at);
+                    held.erase (held.begin() + (long) i);
+                }
+                else if (kind == 8)
+                {
+                    midi.addEvent (juce::MidiMessage::pitchWheel (1, random.nextInt (16384)), at);
+                }
+                else
+                {
+                    midi.addEvent (juce::MidiMessage::controllerEvent (1, 64, random.nextBool() ? 127 : 0), at);
+                }
+            }
+        }
+    };
+
+    // Everything the processor puts out for the script, both channels one after the other
+    // per block. The random stream the chorus and the random walk share restarts first,
+    // so both renders draw the same numbers.
+    std::vector<float> render (const Settings& settings, bool quads, bool& shareable)
+    {
+        lfoRandom::seed (1);
+        QuadRig rig (settings, quads);
+        Script script;
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        std::vector<float> out;
+
+        const int total = (int) (2.5 * settings.rate);
+        for (int done = 0; done < total;)
+        {
+            const int n = script.nextBlockLength();
+            script.fill (midi, n);
+            buffer.setSize (2, n, false, false, true);
+            rig.processor.processBlock (buffer, midi);
+            for (int c = 0; c < 2; ++c)
+                out.insert (out.end(), buffer.getReadPointer (c), buffer.getReadPointer (c) + n);
+            done += n;
+        }
+        shareable = VoiceQuad::canRender (rig.processor.getSynthVoice (0));
+        return out;
+    }
+}
+
+TEST (VoiceQuad, RendersBitForBitAsVoicesOneByOne)
+{
+    const Settings setups[] = {
+        { "start-up preset", {} },
+        { "pad modes, HQ off", { { "md1", 0.0f }, { "oversmpld", 0.0f } } },
+        { "pad mode ST, HQ on", { { "md1", 1.0f }, { "oversmpld", 1.0f } } },
+        { "pad mode xP tracking", { { "md1", 2.0f }, { "ss1", 1.0f }, { "sv1", 0.5f }, { "s21", 0.0f } } },
+        { "no filter", { { "bpfilter1", 0.0f } } },
+        { "filter mode 1", { { "bpfilter1", 0.25f }, { "envfilter1", 0.8f }, { "fffilter1", 0.5f } } },
+        { "filter mode 2", { { "bpfilter1", 0.5f }, { "qafilter1", 1.0f } } },
+        { "filter mode 3", { { "bpfilter1", 0.75f }, { "lfoshift", 0.7f } } },
+        { "filter mode 4", { { "bpfilter1", 1.0f }, { "fffilter1", -0.5f } } },
+        { "blender among quads", { { "bpfilter1", 1.5f } } },
+        { "phase distortion", { { "oscchoice", 1.0f } } },
+        { "noise after the filters", { { "ss1", 1.0f }, { "sv1", 2.0f }, { "s21", 1.0f }, { "se1", 0.9f } } },
+        { "saturation and warp", { { "crap", 3.0f }, { "wr1", 0.8f }, { "wr2", 0.3f }, { "wr3", 50.0f } } },
+        { "warp beyond one", { { "wr1", 1.0f }, { "plv", 1.0f }, { "oversmpld", 0.0f } } },
+        { "harmonics envelope", { { "env2harmonics", 0.6f }, { "velocity1", 1.0f } } },
+        { "harmonics envelope down", { { "env2harmonics", -0.6f }, { "md1", 0.0f } } },
+        { "LFO to pitch", { { "lfo2quantize", 1.0f }, { "lfovolume", 0.5f }, { "lforate", 8.0f } } },
+        { "LFO triangle", { { "lfowave", 0.5f }, { "lfomix", 1.0f }, { "lfoquantize", 1.0f } } },
+        { "LFO square", { { "lfowave", 0.75f }, { "lfoslewrate", 0.1f } } },
+        { "LFO random walk", { { "lfowave", 1.0f } } },
+        { "LFO logistic", { { "lfowave", 1.25f } } },
+        { "LFO staircase", { { "lfowave", 1.5f } } },
+        { "LFO off", { { "lfowave", 0.0f } } },
+        { "sub and strain", { { "submix", 1.0f }, { "substrain", 1.0f }, { "sub8a", 0.0f } } },
+        { "vibrato from the start", { { "vibdepth", 1.0f }, { "vibrate", 40.0f }, { "vibatck", 0.0f } } },
+        { "pitch sweep", { { "pt1", 0.8f }, { "ps1", 1.0f }, { "pe1", 0.0f } } },
+        { "four voices stealing", { { "numvoices", 4.0f }, { "attack1", 0.0f }, { "release1", 0.02f } } },
+        { "mono glide", { { "numvoices", 1.0f }, { "gliderate", 300.0f } } },
+        { "short notes at 48 kHz", { { "attack1", 0.0f }, { "decay1", 0.01f }, { "sustain1", 0.0f } }, 48000.0 },
+        { "96 kHz", { { "oversmpld", 1.0f } }, 96000.0 },
+    };
+
+    bool someQuads = false, someAlone = false;
+    for (const auto& settings : setups)
+    {
+        SCOPED_TRACE (settings.name);
+        bool shareable = false, unused = false;
+        const auto quads = render (settings, true, shareable);
+        const auto alone = render (settings, false, unused);
+        ASSERT_EQ (quads.size(), alone.size());
+        const auto firstDifference = std::mismatch (quads.begin(), quads.end(), alone.begin(),
+                                                    [] (float x, float y) { return std::memcmp (&x, &y, sizeof (x)) == 0; });
+        EXPECT_TRUE (firstDifference.first == quads.end())
+            << "value " << (firstDifference.first - quads.begin()) << ": " << *firstDifference.first << " vs " << *firstDifference.second;
+
+        someQuads = someQuads || shareable;
+        someAlone = someAlone || ! shareable;
+    }
+    EXPECT_TRUE (someQuads);
+    EXPECT_TRUE (someAlone);
+}
+
+TEST (VoiceQuad, VoicesOnTheRandomWalkOrTheOtherEnginesRenderAlone)
+{
+    DrovaneAudioProcessor processor;
+    processor.setPlayConfigDetails (0, 2, 44100.0, 512);
+    processor.prepareToPlay (44100.0, 512);
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+
+    auto pushed = [&] (const char* id, float value)
+    {
+        auto* p = processor.apvts.getParameter (id);
+        p->setValueNotifyingHost (p->convertTo0to1 (value));
+        processor.processBlock (buffer, midi);
+        return VoiceQuad::canRender (processor.getSynthVoice (0));
+    };
+
+    EXPECT_TRUE (pushed ("lfowave", 0.25f));
+    EXPECT_FALSE (pushed ("lfowave", 1.0f));
+    EXPECT_TRUE (pushed ("lfowave", 0.5f));
+    EXPECT_FALSE (pushed ("oscchoice", 1.0f));
+    EXPECT_TRUE (pushed ("oscchoice", 0.0f));
+    EXPECT_FALSE (pushed ("bpfilter1", 1.5f));
+    EXPECT_TRUE (pushed ("bpfilter1", 1.25f));
+    processor.releaseResources();
+}
