@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <limits>
 
-class VoiceQuad;
+// The four-voice sample loops (VoiceQuad) keep the pad's caches as it does.
+namespace narrowLanes { struct QuadLoop; }
+namespace wideLanes { struct QuadLoop; }
 
 namespace qpOscillators
 {
@@ -103,7 +105,6 @@ namespace qpOscillators
         }
 
     private:
-        friend class ::VoiceQuad;
         void computeFrequency (float hz) noexcept;
 
         // NaN keys never match, so the first call computes.
@@ -187,7 +188,8 @@ namespace qpOscillators
         static void warpFour (float* values, float e) noexcept;
 
     private:
-        friend class ::VoiceQuad;
+        friend struct ::narrowLanes::QuadLoop;
+        friend struct ::wideLanes::QuadLoop;
         struct TickState;
         void updateRates() noexcept;
         void refreshLevels() noexcept;

@@ -494,6 +494,46 @@ float SynthVoiceMPE::blender (float y, float f, float F, float env, float lfoVal
     return a * (blenderMix >= 0.0f ? -rv : rv) + (1.0f - rv) * b;
 }
 
+float SynthVoiceMPE::keyTilt (float F) noexcept
+{
+    // The factor only changes with the carrier frequency and the KB values.
+    if (F != tiltFrequency || kbHz != tiltHz || kbGain != tiltGain || kbSlope != tiltSlope)
+    {
+        tiltFrequency = F;
+        tiltHz = kbHz;
+        tiltGain = kbGain;
+        tiltSlope = kbSlope;
+        tiltFactor = keyTiltFactor (F);
+    }
+    return tiltFactor;
+}
+
+float SynthVoiceMPE::saturate (float z, float vs) noexcept
+{
+    // Switched on and off only where the signal falls through zero.
+    if (z <= 0.0f && wasPositive)
+        saturationActive = saturationOn;
+    wasPositive = z > 0.0f;
+    if (! saturationActive)
+        return z;
+
+    const float c = z * (drive.advance() + vs);
+    float s;
+    if (c > 1.0f)
+        s = 0.855f;
+    else if (c < -1.0f)
+        s = -0.855f;
+    else
+    {
+        const float c2 = c * c;
+        s = c - 0.145f * c * c2 * c2 * c2;
+    }
+    const float y = s - 0.5f * saturationHistory2;
+    saturationHistory2 = saturationHistory1;
+    saturationHistory1 = s;
+    return y;
+}
+
 float SynthVoiceMPE::keyTiltFactor (float F) const noexcept
 {
     // Falls from 1 at 12 Hz to KB Gain at KB Hz along a cubic, then by KB Slope per octave.
@@ -647,16 +687,8 @@ void SynthVoiceMPE::renderNextBlock (juce::AudioBuffer<float>& buffer, int start
             o = pad.processSample();
         }
 
-        // 20. Key tilt; its factor only changes with the carrier frequency and the KB values.
-        if (F != tiltFrequency || kbHz != tiltHz || kbGain != tiltGain || kbSlope != tiltSlope)
-        {
-            tiltFrequency = F;
-            tiltHz = kbHz;
-            tiltGain = kbGain;
-            tiltSlope = kbSlope;
-            tiltFactor = keyTiltFactor (F);
-        }
-        o *= tiltFactor;
+        // 20. Key tilt.
+        o *= keyTilt (F);
 
         // 21-25. Dry path, gain, first DC blocker, amplitude, noise before the filters.
         const float dry = dryGain * o;
@@ -694,27 +726,8 @@ void SynthVoiceMPE::renderNextBlock (juce::AudioBuffer<float>& buffer, int start
         if (noiseAfterFilter)
             z = noise.tick (z, F, amp);
 
-        // 29. Saturation, switched only where the signal falls through zero.
-        if (z <= 0.0f && wasPositive)
-            saturationActive = saturationOn;
-        wasPositive = z > 0.0f;
-        if (saturationActive)
-        {
-            const float c = z * (drive.advance() + vs);
-            float s;
-            if (c > 1.0f)
-                s = 0.855f;
-            else if (c < -1.0f)
-                s = -0.855f;
-            else
-            {
-                const float c2 = c * c;
-                s = c - 0.145f * c * c2 * c2 * c2;
-            }
-            z = s - 0.5f * saturationHistory2;
-            saturationHistory2 = saturationHistory1;
-            saturationHistory1 = s;
-        }
+        // 29. Saturation.
+        z = saturate (z, vs);
 
         // 30. Sub oscillator, one or two octaves below the carrier without its pitch envelope.
         if (F != subCarrierKey || pad.sustainRatio != subRatioKey || subOneOctave != subOctaveKey)

@@ -218,9 +218,12 @@ public:
     void setOscillatorRates() noexcept;
 
 private:
-    friend class VoiceQuad;
+    friend struct narrowLanes::QuadLoop;
+    friend struct wideLanes::QuadLoop;
     void endNote() noexcept;
     float keyTiltFactor (float carrierFrequency) const noexcept;
+    float keyTilt (float carrierFrequency) noexcept;        // keyTiltFactor, kept while its inputs hold
+    float saturate (float z, float velocityShiftValue) noexcept;
     void flushTails() noexcept;
     void setEnvelopeTimes (float attack, float decay, float sustain, float release) noexcept;
     float renderRaw (float F, float m1, float m2, float env, float E) noexcept;

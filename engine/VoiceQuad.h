@@ -33,7 +33,8 @@ public:
     static void renderActiveVoices (ginNot::SynthesiserVoice* const* activeVoices, int numActive,
                                     juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
 
-private:
-    template <int padMode, bool hq, int filterMode>
-    static void renderLanes (SynthVoiceMPE* const* voices, juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
+    // Whether the lanes run on 256-bit vectors (where the processor has AVX2) or on the
+    // 128-bit ones every x86-64 processor has. Both give the same bits; tests switch.
+    static bool wideVectorsAvailable() noexcept;
+    static void setWideVectors (bool shouldUseWideVectors) noexcept;
 };

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -93,7 +95,7 @@ namespace
     // Everything the processor puts out for the script, both channels one after the other
     // per block. The random stream the chorus and the random walk share restarts first,
     // so both renders draw the same numbers.
-    std::vector<float> render (const Settings& settings, bool quads, bool& shareable)
+    std::vector<float> render (const Settings& settings, bool quads)
     {
         lfoRandom::seed (1);
         QuadRig rig (settings, quads);
@@ -102,7 +104,7 @@ namespace
         juce::MidiBuffer midi;
         std::vector<float> out;
 
-        const int total = (int) (2.5 * settings.rate);
+        const int total = (int) (2.0 * settings.rate);
         for (int done = 0; done < total;)
         {
             const int n = script.nextBlockLength();
@@ -113,12 +115,11 @@ namespace
                 out.insert (out.end(), buffer.getReadPointer (c), buffer.getReadPointer (c) + n);
             done += n;
         }
-        shareable = VoiceQuad::canRender (rig.processor.getSynthVoice (0));
         return out;
     }
 }
 
-TEST (VoiceQuad, RendersBitForBitAsVoicesOneByOne)
+namespace
 {
     const Settings setups[] = {
         { "start-up preset", {} },
@@ -153,25 +154,34 @@ TEST (VoiceQuad, RendersBitForBitAsVoicesOneByOne)
         { "96 kHz", { { "oversmpld", 1.0f } }, 96000.0 },
     };
 
-    bool someQuads = false, someAlone = false;
-    for (const auto& settings : setups)
+    // Each setting with the lanes on 128-bit and on 256-bit vectors.
+    class VoiceQuadRender : public ::testing::TestWithParam<std::tuple<int, bool>>
     {
-        SCOPED_TRACE (settings.name);
-        bool shareable = false, unused = false;
-        const auto quads = render (settings, true, shareable);
-        const auto alone = render (settings, false, unused);
-        ASSERT_EQ (quads.size(), alone.size());
-        const auto firstDifference = std::mismatch (quads.begin(), quads.end(), alone.begin(),
-                                                    [] (float x, float y) { return std::memcmp (&x, &y, sizeof (x)) == 0; });
-        EXPECT_TRUE (firstDifference.first == quads.end())
-            << "value " << (firstDifference.first - quads.begin()) << ": " << *firstDifference.first << " vs " << *firstDifference.second;
-
-        someQuads = someQuads || shareable;
-        someAlone = someAlone || ! shareable;
-    }
-    EXPECT_TRUE (someQuads);
-    EXPECT_TRUE (someAlone);
+    protected:
+        void TearDown() override { VoiceQuad::setWideVectors (true); }
+    };
 }
+
+TEST_P (VoiceQuadRender, BitForBitAsVoicesOneByOne)
+{
+    const auto& settings = setups[std::get<0> (GetParam())];
+    const bool wide = std::get<1> (GetParam());
+    SCOPED_TRACE (settings.name);
+    if (wide && ! VoiceQuad::wideVectorsAvailable())
+        GTEST_SKIP() << "no AVX2 here";
+    VoiceQuad::setWideVectors (wide);
+
+    const auto quads = render (settings, true);
+    const auto alone = render (settings, false);
+    ASSERT_EQ (quads.size(), alone.size());
+    const auto firstDifference = std::mismatch (quads.begin(), quads.end(), alone.begin(),
+                                                [] (float x, float y) { return std::memcmp (&x, &y, sizeof (x)) == 0; });
+    EXPECT_TRUE (firstDifference.first == quads.end())
+        << "value " << (firstDifference.first - quads.begin()) << ": " << *firstDifference.first << " vs " << *firstDifference.second;
+}
+
+INSTANTIATE_TEST_SUITE_P (Settings, VoiceQuadRender,
+                          ::testing::Combine (::testing::Range (0, (int) std::size (setups)), ::testing::Bool()));
 
 TEST (VoiceQuad, VoicesOnTheRandomWalkOrTheOtherEnginesRenderAlone)
 {

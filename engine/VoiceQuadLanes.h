@@ -1,0 +1,847 @@
+// The four-lane sample loop of VoiceQuad with its vector helpers. VoiceQuad.cpp includes
+// this file twice, once for the baseline instruction set and once under AVX2, each time
+// in its own namespace (VOICE_QUAD_LANES); no include guard for that reason.
+
+namespace VOICE_QUAD_LANES
+{
+    using F4 = float __attribute__ ((vector_size (16)));
+    using I4 = int32_t __attribute__ ((vector_size (16)));
+    using D4 = double __attribute__ ((vector_size (32)));
+    using L4 = long long __attribute__ ((vector_size (32)));
+
+    constexpr int lanes = VoiceQuad::lanes;
+    using Voices = SynthVoiceMPE* const*;
+
+    inline bool any (I4 m) noexcept { return _mm_movemask_ps ((__m128) m) != 0; }
+    inline bool all (I4 m) noexcept { return _mm_movemask_ps ((__m128) m) == 15; }
+    inline F4 splat (float x) noexcept { return F4 { x, x, x, x }; }
+
+    // The scalar library's selections, lane by lane, with the same NaN behaviour.
+    inline F4 minOf (F4 a, F4 b) noexcept { return b < a ? b : a; }            // std::min (a, b)
+    inline F4 maxOf (F4 a, F4 b) noexcept { return a < b ? b : a; }            // std::max (a, b)
+    inline F4 limit (F4 lo, F4 hi, F4 v) noexcept { return v < lo ? lo : (hi < v ? hi : v); }   // jlimit
+    inline F4 absOf (F4 x) noexcept
+    {
+        I4 bits;
+        std::memcpy (&bits, &x, sizeof (bits));
+        bits &= 0x7fffffff;
+        std::memcpy (&x, &bits, sizeof (x));
+        return x;
+    }
+
+    inline D4 toDouble (F4 x) noexcept { return __builtin_convertvector (x, D4); }
+    inline F4 toFloat (const D4& x) noexcept { return __builtin_convertvector (x, F4); }
+
+    // A vector of one field of the four voices.
+    template <typename Get>
+    inline F4 gather (Voices v, Get get) noexcept
+    {
+        return F4 { get (*v[0]), get (*v[1]), get (*v[2]), get (*v[3]) };
+    }
+
+    template <typename Get>
+    inline D4 gatherDouble (Voices v, Get get) noexcept
+    {
+        return D4 { get (*v[0]), get (*v[1]), get (*v[2]), get (*v[3]) };
+    }
+
+    template <typename Get>
+    inline I4 gatherInt (Voices v, Get get) noexcept
+    {
+        return I4 { get (*v[0]), get (*v[1]), get (*v[2]), get (*v[3]) };
+    }
+
+    // Sine by the pad's rational form, for arguments within +-pi.
+    inline F4 padSine (F4 x) noexcept
+    {
+        const F4 x2 = x * x;
+        return -x * (((479249.0f * x2 - 52785432.0f) * x2 + 1.6406359e9f) * x2 - 1.151134e10f)
+             / (((18361.0f * x2 + 3177720.0f) * x2 + 2.779207e8f) * x2 + 1.151134e10f);
+    }
+
+    // Whole numbers off, as the voice's sub oscillator does it: x minus x rounded half
+    // away from zero, 0 beyond 1e15. Its values stay near +-1, where the 32-bit
+    // truncation equals the 64-bit one; other lanes take the scalar form.
+    inline double wrapUnit (double x) noexcept
+    {
+        if (! (std::abs (x) < 1.0e15))
+            return 0.0;
+        return x - (double) (long long) (x + (x >= 0.0 ? 0.5 : -0.5));
+    }
+
+    inline D4 wrapUnit (const D4& x) noexcept
+    {
+        const D4 shifted = x + (x >= 0.0 ? D4 { 0.5, 0.5, 0.5, 0.5 } : D4 { -0.5, -0.5, -0.5, -0.5 });
+        const L4 small = (shifted < 1.0e9) & (shifted > -1.0e9);
+        if ((small[0] & small[1] & small[2] & small[3]) == 0)
+            return D4 { wrapUnit (x[0]), wrapUnit (x[1]), wrapUnit (x[2]), wrapUnit (x[3]) };
+        return x - __builtin_convertvector (__builtin_convertvector (shifted, I4), D4);
+    }
+
+    // One magic-circle oscillator of each voice.
+    struct CircleLanes
+    {
+        F4 x, y, k, resetRequest;
+        I4 counter, renormInterval;
+
+        void load (Voices v, qpOscillators::MagicCircleOscillator qpOscillators::Quarn_Pad::* osc) noexcept
+        {
+            for (int l = 0; l < lanes; ++l)
+            {
+                const auto& o = v[l]->pad.*osc;
+                x[l] = o.x;
+                y[l] = o.y;
+                k[l] = o.k;
+                resetRequest[l] = o.resetRequest;
+                counter[l] = o.counter;
+                renormInterval[l] = o.renormInterval;
+            }
+        }
+
+        void store (int l, qpOscillators::MagicCircleOscillator& o) const noexcept
+        {
+            o.x = x[l];
+            o.y = y[l];
+            o.resetRequest = resetRequest[l];
+            o.counter = counter[l];
+        }
+
+        // MagicCircleOscillator::State::step (restartPossible) or rotate, lane by lane.
+        template <bool restartPossible>
+        F4 step() noexcept
+        {
+            I4 restart {};
+            if constexpr (restartPossible)
+                restart = resetRequest < 0.0f;
+
+            x = x - k * y;
+            y = y + k * x;
+            counter += 1;
+
+            const I4 renorm = (counter >= renormInterval) | (absOf (y) > qpOscillators::MagicCircleOscillator::maximumAmplitude);
+            if (any (renorm))
+            {
+                for (int l = 0; l < lanes; ++l)
+                {
+                    if (renorm[l] == 0)
+                        continue;
+                    const float xl = x[l], yl = y[l];
+                    const float r = std::sqrt (xl * xl + yl * yl);
+                    if (r > 1.0e-4f)
+                    {
+                        x[l] = xl / r;
+                        y[l] = yl / r;
+                    }
+                    else
+                    {
+                        x[l] = 1.0f;
+                        y[l] = 0.0f;
+                    }
+                    counter[l] = 0;
+                }
+            }
+
+            if constexpr (restartPossible)
+            {
+                resetRequest = F4 {};
+                if (any (restart))
+                {
+                    x = restart ? splat (1.0f) : x;
+                    y = restart ? F4 {} : y;
+                    counter = restart ? I4 {} : counter;
+                    return y;
+                }
+            }
+            return y;
+        }
+    };
+
+    // The pad's MagicCircleOscillator::setFrequency for four frequencies: k and the
+    // renormalisation interval (the oscillator keeps them when the frequency repeats,
+    // which gives the same values).
+    inline void circleFrequency (CircleLanes& c, F4 hz, const D4& rate, const D4& radiansPerSample) noexcept
+    {
+        const D4 quarter = 0.25 * rate;
+        const D4 h = toDouble (hz);
+        const D4 limited = h < quarter ? h : quarter;               // std::min (0.25 * rate, hz)
+        c.k = toFloat (limited * radiansPerSample);
+        const D4 interval = 8192.0 / (limited / 1000.0 + 1.0);
+        const D4 bounded = interval > 512.0 ? (interval < 16384.0 ? interval : D4 { 16384.0, 16384.0, 16384.0, 16384.0 })
+                                            : D4 { 512.0, 512.0, 512.0, 512.0 };
+        c.renormInterval = __builtin_convertvector (bounded, I4);
+    }
+
+    // The voice filters' cutoff smoother, lane by lane.
+    inline F4 smoothCutoff (F4& smoothed, F4 target, F4 coefficient, F4 cutoffLimit) noexcept
+    {
+        constexpr float bound = 1.0e30f;
+        const I4 isNan = target != target;
+        const F4 clamped = target < -bound ? splat (-bound) : (bound < target ? splat (bound) : target);   // std::clamp
+        const F4 t = isNan ? smoothed : clamped;
+        smoothed = smoothed + (t - smoothed) * coefficient;
+        return smoothed < 20.0f ? splat (20.0f) : (cutoffLimit < smoothed ? cutoffLimit : smoothed);
+    }
+
+    // kelvarine::cutoffTangent for four arguments; lanes outside its rational range take
+    // std::tan, as the scalar function does.
+    inline F4 cutoffTangents (F4 xf) noexcept
+    {
+        const I4 inRange = (xf > 0.0f) & (xf < 1.5707f);
+        constexpr double quarterPi = 0.78539816339744830962, halfPi = 1.57079632679489661923;
+        const D4 x = toDouble (xf);
+        const L4 complement = __builtin_convertvector (xf > (float) quarterPi, L4);
+        const D4 y = complement ? halfPi - x : x;
+        const D4 z = y * y;
+        const D4 p = ((-1.30936939181383777646e4 * z + 1.15351664838587416140e6) * z - 1.79565251976484877988e7) * z;
+        const D4 q = (((z + 1.36812963470692954678e4) * z - 1.32089234440210967447e6) * z + 2.50083801823357915839e7) * z
+                   - 5.38695755929454629881e7;
+        const D4 numerator = y * (q + p), denominator = q;
+        F4 t = toFloat ((complement ? denominator : numerator) / (complement ? numerator : denominator));
+        if (! all (inRange))
+            for (int l = 0; l < lanes; ++l)
+                if (inRange[l] == 0)
+                    t[l] = std::tan (xf[l]);
+        return t;
+    }
+
+    // One voice filter of each voice.
+    struct FilterLanes
+    {
+        F4 s1, s2, g, h, R2, resonance, cutoff, smoothed;
+        F4 smoothing, cutoffLimit, piOverRate, stateLimit;
+        int type = 0;
+
+        void load (Voices v, kelvarine::StateVariableTPTFilter<float> SynthVoiceMPE::* filter) noexcept
+        {
+            type = (v[0]->*filter).filterType;
+            for (int l = 0; l < lanes; ++l)
+            {
+                const auto& f = v[l]->*filter;
+                s1[l] = f.s1[0];
+                s2[l] = f.s2[0];
+                g[l] = f.g;
+                h[l] = f.h;
+                R2[l] = f.R2;
+                resonance[l] = f.resonance;
+                cutoff[l] = f.cutoffFrequency;
+                smoothed[l] = f.smoothedCutoff;
+                smoothing[l] = f.smoothingCoefficient;
+                cutoffLimit[l] = f.cutoffLimit;
+                piOverRate[l] = f.piOverRate;
+                stateLimit[l] = f.stateLimit;
+            }
+        }
+
+        void store (int l, kelvarine::StateVariableTPTFilter<float>& f, bool coefficientsMoved) const noexcept
+        {
+            f.s1[0] = s1[l];
+            f.s2[0] = s2[l];
+            if (! coefficientsMoved)
+                return;
+            f.R2 = R2[l];
+            f.resonance = resonance[l];
+            f.cutoffFrequency = cutoff[l];
+            f.smoothedCutoff = smoothed[l];
+            f.g = g[l];
+            f.setDampingTerm (h[l]);
+        }
+
+        // setResonance and updateCutoff towards `target`.
+        void update (F4 newResonance, F4 newR2, F4 target) noexcept
+        {
+            resonance = newResonance;
+            R2 = newR2;
+            const F4 fc = smoothCutoff (smoothed, target, smoothing, cutoffLimit);
+            const I4 moved = fc != cutoff;
+            if (any (moved))
+                g = moved ? cutoffTangents (fc * piOverRate) : g;
+            cutoff = fc;
+            const D4 products = toDouble (R2 * g), squares = toDouble (g * g);
+            h = toFloat (1.0 / (1.0 + products + squares));
+        }
+
+        F4 process (F4 x) noexcept
+        {
+            s1 = s1 < stateLimit ? s1 : stateLimit;
+            s1 = s1 < -stateLimit ? -stateLimit : s1;
+            s2 = s2 < stateLimit ? s2 : stateLimit;
+            s2 = s2 < -stateLimit ? -stateLimit : s2;
+
+            const F4 hp = (x - (R2 + g) * s1 - s2) * h;
+            const F4 bp = g * hp + s1;
+            s1 = bp + g * hp;
+            const F4 lp = g * bp + s2;
+            s2 = lp + g * bp;
+
+            switch (type)
+            {
+                case kelvarine::StateVariableTPTFilter<float>::bandpass: return bp;
+                case kelvarine::StateVariableTPTFilter<float>::highpass: return hp;
+                case kelvarine::StateVariableTPTFilter<float>::allpass:  return x - 2.0f * R2 * bp;
+                default:                                                 return lp;
+            }
+        }
+    };
+
+    struct DcLanes
+    {
+        F4 previousInput, previousOutput, coefficient;
+
+        void load (Voices v, SynthVoiceMPE::DcBlocker SynthVoiceMPE::* dc) noexcept
+        {
+            previousInput = gather (v, [dc] (const SynthVoiceMPE& s) { return (s.*dc).previousInput; });
+            previousOutput = gather (v, [dc] (const SynthVoiceMPE& s) { return (s.*dc).previousOutput; });
+            coefficient = gather (v, [dc] (const SynthVoiceMPE& s) { return (s.*dc).coefficient; });
+        }
+
+        void store (int l, SynthVoiceMPE::DcBlocker& dc) const noexcept
+        {
+            dc.previousInput = previousInput[l];
+            dc.previousOutput = previousOutput[l];
+        }
+
+        F4 process (F4 x) noexcept
+        {
+            const F4 y = x - previousInput + coefficient * previousOutput;
+            previousInput = x;
+            previousOutput = y;
+            return y;
+        }
+    };
+
+    // The loop itself, a friend of the voice classes.
+    struct QuadLoop
+    {
+        template <int padMode, bool hq, int filterMode>
+        static void render (Voices v, juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
+    };
+
+    template <int padMode, bool hq, int filterMode>
+    void QuadLoop::render (Voices v, juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept
+    {
+        constexpr bool filtered = filterMode >= 1;
+        constexpr float halfPi = 1.57079632679490f, padPi = 3.14159265358979f;
+        const int numChannels = buffer.getNumChannels();
+        float* const* channels = buffer.getArrayOfWritePointers();
+        const bool lfoToPitch = v[0]->lfoToPitch;
+
+        //==========================================================================
+        // Per-voice constants of the block (the push wrote them before it).
+        auto F = [v] (auto get) { return gather (v, get); };
+        const F4 lfoOnFactor = F ([] (const SynthVoiceMPE& s) { return s.lfoOn ? 1.0f : 0.0f; });
+        const F4 lfoDepth2 = F ([] (const SynthVoiceMPE& s) { return s.lfoDepth2; });
+        const F4 lfoMixDepth = F ([] (const SynthVoiceMPE& s) { return s.lfoMixDepth; });
+        const F4 lfoPitchDepth = F ([] (const SynthVoiceMPE& s) { return s.lfoPitchDepth; });
+        const F4 lfoGainDepth = F ([] (const SynthVoiceMPE& s) { return s.lfoGainDepth; });
+        const F4 E = F ([] (const SynthVoiceMPE& s) { return s.envToHarmonics; });
+        const F4 padWidth = F ([] (const SynthVoiceMPE& s) { return s.padWidth; });
+        const F4 pulseMixSquared = F ([] (const SynthVoiceMPE& s) { return s.pulseMixSquared; });
+        const F4 padPitch = F ([] (const SynthVoiceMPE& s) { return s.padPitch; });
+        const F4 pitchStart = F ([] (const SynthVoiceMPE& s) { return s.pitchStart; });
+        const F4 pitchSustain = F ([] (const SynthVoiceMPE& s) { return s.pitchSustain; });
+        const F4 widthIn = F ([] (const SynthVoiceMPE& s) { return s.pad.widthSmoothingIn; });
+        const F4 widthFeedback = F ([] (const SynthVoiceMPE& s) { return s.pad.widthSmoothingFeedback; });
+        const F4 holdFactor = F ([] (const SynthVoiceMPE& s) { return s.pad.holdFactor; });
+        const F4 inputGain1 = F ([] (const SynthVoiceMPE& s) { return s.pad.filterInputGain1; });
+        const F4 feedback1 = F ([] (const SynthVoiceMPE& s) { return s.pad.filterFeedback1; });
+        const F4 inputGain2 = F ([] (const SynthVoiceMPE& s) { return s.pad.filterInputGain2; });
+        const F4 feedback2 = F ([] (const SynthVoiceMPE& s) { return s.pad.filterFeedback2; });
+        const F4 beatingHz = F ([] (const SynthVoiceMPE& s) { return s.pad.beatingHz; });
+        const I4 trackModulator = gatherInt (v, [] (const SynthVoiceMPE& s) { return s.pad.trackModulator ? -1 : 0; });
+        const F4 counterRate = F ([] (const SynthVoiceMPE& s) { return s.pad.counterRate; });
+        const D4 carrierRate = gatherDouble (v, [] (const SynthVoiceMPE& s) { return s.pad.carrier.rate; });
+        const D4 carrierRadians = gatherDouble (v, [] (const SynthVoiceMPE& s) { return s.pad.carrier.radiansPerSample; });
+        const D4 modulatorRate = gatherDouble (v, [] (const SynthVoiceMPE& s) { return s.pad.modulator.rate; });
+        const D4 modulatorRadians = gatherDouble (v, [] (const SynthVoiceMPE& s) { return s.pad.modulator.radiansPerSample; });
+        const F4 dryGain = F ([] (const SynthVoiceMPE& s) { return s.dryGain; });
+        const F4 envFilter = F ([] (const SynthVoiceMPE& s) { return s.envFilter; });
+        const F4 filterQ = F ([] (const SynthVoiceMPE& s) { return s.filterQ; });
+        const D4 subStrain = gatherDouble (v, [] (const SynthVoiceMPE& s) { return s.subStrain; });
+        const D4 subInverseRate = gatherDouble (v, [] (const SynthVoiceMPE& s) { return s.subInverseRate; });
+        const D4 subSmoothing = gatherDouble (v, [] (const SynthVoiceMPE& s) { return s.subSmoothing; });
+        const D4 subOctave = gatherDouble (v, [] (const SynthVoiceMPE& s) { return s.subOneOctave ? 0.5 : 0.25; });
+        const F4 subLevelTarget = F ([] (const SynthVoiceMPE& s) { return s.subLevelTarget; });
+        const F4 subLevelCoefficient = F ([] (const SynthVoiceMPE& s) { return s.subLevelCoefficient; });
+
+        float refreshedVibratoRate[lanes], refreshedVibratoIncrement[lanes];
+        for (int l = 0; l < lanes; ++l)
+        {
+            refreshedVibratoRate[l] = juce::jlimit (0.1f, 500.0f, v[l]->vibrate);
+            refreshedVibratoIncrement[l] = refreshedVibratoRate[l] * 2048.0f / v[l]->rate;
+        }
+
+        //==========================================================================
+        // State that runs in lanes, loaded from the voices and stored back at the end
+        // (or where a voice's note ends).
+        CircleLanes carrier, modulator;
+        carrier.load (v, &qpOscillators::Quarn_Pad::carrier);
+        modulator.load (v, &qpOscillators::Quarn_Pad::modulator);
+        F4 lastOutput = F ([] (const SynthVoiceMPE& s) { return s.pad.lastOutput; });
+        F4 pulseCounter = F ([] (const SynthVoiceMPE& s) { return s.pad.pulseCounter; });
+        F4 padState1 = F ([] (const SynthVoiceMPE& s) { return s.pad.filterState1; });
+        F4 padState2 = F ([] (const SynthVoiceMPE& s) { return s.pad.filterState2; });
+        F4 smoothedWidth = F ([] (const SynthVoiceMPE& s) { return s.pad.smoothedWidth; });
+        F4 pulseLevel = F ([] (const SynthVoiceMPE& s) { return s.pad.pulseLevel; });
+        F4 modulatorLevel = F ([] (const SynthVoiceMPE& s) { return s.pad.modulatorLevel; });
+
+        DcLanes dc1, dc2;
+        dc1.load (v, &SynthVoiceMPE::dcBlocker1);
+        dc2.load (v, &SynthVoiceMPE::dcBlocker2);
+
+        FilterLanes filter1, filter2;
+        filter1.load (v, &SynthVoiceMPE::filter1);
+        filter2.load (v, &SynthVoiceMPE::filter2);
+
+        D4 subPhase = gatherDouble (v, [] (const SynthVoiceMPE& s) { return s.subPhase; });
+        D4 subOutput = gatherDouble (v, [] (const SynthVoiceMPE& s) { return s.subOutput; });
+        D4 subFeedback = gatherDouble (v, [] (const SynthVoiceMPE& s) { return s.subFeedback; });
+        F4 subLevel = F ([] (const SynthVoiceMPE& s) { return s.subLevel; });
+
+        // The last sample's per-sample values, which the voices keep between blocks.
+        F4 warpValue {}, pitch {}, width {}, widthShape {}, pulseMix {}, gateThreshold {};
+        F4 startSemitones {}, sustainSemitones {}, baseFrequency {}, pulsePeriod {};
+        F4 modulatorHz {}, limitedPulseHz {}, carrierLevel {}, gateLevel {}, mixKey {};
+        D4 subFrequency {};
+        F4 subRatio {};
+        bool sampled = false;
+
+        // Per-sample values the lanes exchange with the voices' own state machines.
+        alignas (16) float shift[lanes] {}, f[lanes] {}, warpAmount[lanes] {};
+        alignas (16) float env[lanes] {}, lfoValue[lanes] {}, gainValue[lanes] {}, keyGainValue[lanes] {};
+        alignas (16) float shiftRatio[lanes] {}, lfoRatio[lanes] {}, modulatorValue[lanes] {}, sustainRatio[lanes] {};
+        alignas (16) float sweepRatio[lanes] {}, tilt[lanes] {};
+        bool alive[lanes] = { true, true, true, true };
+
+        auto storeLane = [&] (int l)
+        {
+            auto& s = *v[l];
+            auto& pad = s.pad;
+            carrier.store (l, pad.carrier);
+            modulator.store (l, pad.modulator);
+            pad.lastOutput = lastOutput[l];
+            pad.pulseCounter = pulseCounter[l];
+            pad.filterState1 = padState1[l];
+            pad.filterState2 = padState2[l];
+            pad.smoothedWidth = smoothedWidth[l];
+            dc1.store (l, s.dcBlocker1);
+            dc2.store (l, s.dcBlocker2);
+            filter1.store (l, s.filter1, filtered && sampled);
+            filter2.store (l, s.filter2, filtered && sampled);
+            s.subPhase = subPhase[l];
+            s.subOutput = subOutput[l];
+            s.subFeedback = subFeedback[l];
+            s.subLevel = subLevel[l];
+
+            if (! sampled)
+                return;
+
+            pad.warp = warpValue[l];
+            pad.pitch = pitch[l];
+            pad.width = width[l];
+            pad.widthShape = widthShape[l];
+            pad.pulseMix = pulseMix[l];
+            pad.gateThreshold = gateThreshold[l];
+            pad.startSemitones = startSemitones[l];
+            pad.sustainSemitones = sustainSemitones[l];
+            pad.baseFrequency = baseFrequency[l];
+            pad.pulsePeriod = pulsePeriod[l];
+            pad.periodPulseHz = limitedPulseHz[l];
+            pad.periodCounterRate = counterRate[l];
+            pad.periodValue = pulsePeriod[l];
+            pad.modulator.setFrequency (modulatorHz[l]);
+            pad.carrier.setFrequency (baseFrequency[l]);
+            if constexpr (padMode != 1)
+            {
+                pad.cachedWidthShape = widthShape[l];
+                pad.pulseLevel = pulseLevel[l];
+                pad.modulatorLevel = modulatorLevel[l];
+            }
+            pad.cachedMix = mixKey[l];
+            pad.carrierLevel = carrierLevel[l];
+            pad.gateLevel = gateLevel[l];
+            s.widthShapeKey = width[l];
+            s.widthShapeValue = widthShape[l];
+            s.subCarrierKey = baseFrequency[l];
+            s.subRatioKey = subRatio[l];
+            s.subOctaveKey = s.subOneOctave;
+            s.subFrequency = subFrequency[l];
+        };
+
+        auto load = [] (const float* p) noexcept { F4 x; std::memcpy (&x, p, sizeof (x)); return x; };
+
+        for (int i = startSample, left = numSamples; left > 0; ++i, --left)
+        {
+            //======================================================================
+            // 1-14 lane by lane: vibrato, tuning, the end of the note, velocity shift,
+            // frequency, warp, noise settings, envelope and LFO.
+            for (int l = 0; l < lanes; ++l)
+            {
+                if (! alive[l])
+                    continue;
+                auto& s = *v[l];
+
+                const float vp = juce::jlimit (0.0f, 2047.999f, s.vibratoPhase);
+                const int vk = (int) vp;
+                const float vibrato = s.vibratoTable[vk] + (vp - (float) vk) * (s.vibratoTable[vk + 1] - s.vibratoTable[vk]);
+                s.vibratoPhase += s.vibratoIncrement;
+                if (s.vibratoPhase >= 2048.0f)
+                    s.vibratoPhase -= 2048.0f;
+                if ((left & 1) != 0)
+                {
+                    s.vibratoRate = refreshedVibratoRate[l];
+                    s.vibratoIncrement = refreshedVibratoIncrement[l];
+                }
+
+                const float T = (s.microtunerOn && s.tuningClient != nullptr)
+                              ? (float) MTS_RetuningAsRatio (s.tuningClient, s.tuningKey, -1) : 1.0f;
+
+                if (s.ampEnvelope.state == BestADSR::idle)
+                {
+                    storeLane (l);
+                    s.endNote();
+                    alive[l] = false;
+                    continue;
+                }
+
+                const float vs = s.velocityShift.advance();
+                if (s.glideActive)
+                    s.frequency = SynthVoiceMPE::keyToFrequency (s.noteRamp.advance());
+                float fl = T * (s.frequency * s.masterTuneRatio);
+                if (s.vibratoDepthTarget > 0.0001f)
+                {
+                    const float q = s.vibratoDepth.isRunning() ? s.vibratoDepth.advance() : s.vibratoDepthTarget;
+                    fl += fl * 0.1f * q * vibrato;
+                }
+                f[l] = fl * s.bendRatio;
+                shift[l] = vs;
+
+                warpAmount[l] = std::min (1.0f, s.warp.advance() + 0.5f * vs);
+
+                s.noise.gain = s.noiseVolume * s.noiseEnvelope.nextShape();
+                s.noise.on = s.noiseOn;
+                if (s.noiseOn)
+                    s.noise.setHighPassFrequency (s.noiseHighPassHz);
+
+                env[l] = s.ampEnvelope.tick();
+                float lv = 0.0f;
+                if (s.lfoOn)
+                {
+                    lv = s.lfo.tick();
+                    if (s.lfo.usesSlew())
+                        lv = s.lfo.slew (lv);
+                }
+                lfoValue[l] = lv;
+            }
+
+            if (! (alive[0] || alive[1] || alive[2] || alive[3]))
+                break;
+
+            //======================================================================
+            // 15-17: width, pulse and pitch envelope of the pad.
+            const F4 vs = load (shift);
+            const F4 lfo = load (lfoValue);
+            const F4 u = 0.5f * lfo + 0.5f;
+            auto D = [&] (F4 depth) { return 1.0f - lfoOnFactor * depth * (1.0f - u); };
+            const F4 m1 = D (lfoDepth2);
+            const F4 m2 = D (lfoMixDepth);
+            const F4 e = limit (F4 {}, splat (1.0f), load (env));
+
+            warpValue = 2.0f * load (warpAmount);
+            const F4 w = (E > 0.001f) | (E < -0.001f) ? padWidth + e * E : padWidth;
+            const F4 pulse = 0.6f * vs + pulseMixSquared;
+            F4 w2;
+            if (lfoToPitch)
+            {
+                pitch = limit (F4 {}, splat (1.0f), padPitch * m1);
+                w2 = w * w;
+            }
+            else
+            {
+                pitch = limit (F4 {}, splat (1.0f), padPitch);
+                w2 = (w * m1) * (w * m1);
+            }
+            smoothedWidth = minOf (splat (1.0f), w2) * widthIn + smoothedWidth * widthFeedback;
+            width = maxOf (splat (1.0e-11f), smoothedWidth);
+            widthShape = F4 { std::sqrt (width[0]), std::sqrt (width[1]), std::sqrt (width[2]), std::sqrt (width[3]) } * 0.4f + 0.6f;
+            pulseMix = limit (F4 {}, splat (1.0f), pulse * m2);
+
+            if constexpr (padMode == 0)
+                gateThreshold = 1.0f - 0.95f * width;
+            else if constexpr (padMode == 1)
+                gateThreshold = 1.5f * width - 1.0f;
+            else
+                gateThreshold = (1.0f - width) * 0.91f + 0.09f;
+
+            const F4 a = vs / 720.0f;
+            startSemitones = ((pitchStart + a) * 2.0f - 1.0f) * 36.0f;
+            sustainSemitones = (limit (F4 {}, splat (1.0f), D (lfoPitchDepth) * pitchSustain + a) * 2.0f - 1.0f) * 36.0f;
+
+            // Lane by lane: the modulator value, the sustain ratio and the pitch sweep.
+            for (int l = 0; l < lanes; ++l)
+            {
+                if (! alive[l])
+                    continue;
+                auto& s = *v[l];
+                auto& pad = s.pad;
+
+                if (padMode != pad.cachedMode || ! (pitch[l] == pad.cachedPitch))
+                {
+                    pad.cachedMode = padMode;
+                    pad.cachedPitch = pitch[l];
+                    pad.cachedModulator = qpOscillators::Quarn_Pad::modulatorFor (padMode, pitch[l]);
+                }
+                pad.modulatorValue = modulatorValue[l] = pad.cachedModulator;
+
+                const float sus = sustainSemitones[l];
+                if (! (sus == s.sustainRatioKey))
+                {
+                    s.sustainRatioKey = sus;
+                    s.sustainRatioValue = pad.semitoneTable.ratioFor (sus);
+                }
+                pad.sustainRatio = sustainRatio[l] = s.sustainRatioValue;
+
+                if (pad.sweepPosition <= 1.0f)
+                {
+                    pad.sweepPosition += pad.sweepStep;
+                    pad.sweepLevel = pad.sweepPosition;
+                    const float p = pad.sweepPosition;
+                    pad.sweepRatio = pad.semitoneTable.ratioFor ((1.0f - p) * startSemitones[l] + p * sus);
+                }
+                else
+                {
+                    pad.sweepLevel = 1.0f;
+                    pad.sweepRatio = pad.sustainRatio;
+                }
+                sweepRatio[l] = pad.sweepRatio;
+
+                if constexpr (filtered)
+                {
+                    const float sh = s.filterShiftSemitones > 0.0f ? -lfoValue[l] * s.lfoShiftDepth : lfoValue[l] * s.lfoShiftDepth;
+                    if (! (sh == s.lfoShiftKey))
+                    {
+                        s.lfoShiftKey = sh;
+                        s.lfoShiftRatio = s.semitoneTable.ratioFor (sh);
+                    }
+                    lfoRatio[l] = s.lfoShiftRatio;
+                    shiftRatio[l] = s.filterShiftRatio.advance();
+                }
+                gainValue[l] = s.gain.advance();
+                keyGainValue[l] = s.keyGain.advance();
+            }
+
+            //======================================================================
+            // 18-19: tuning of the pad's oscillators and one sample of the pad.
+            const F4 freq = load (f);
+            const F4 ratio = load (sweepRatio);
+            baseFrequency = ratio * freq;
+            const F4 mv = load (modulatorValue);
+            const F4 b = beatingHz;
+            F4 pulseHz;
+            if constexpr (padMode == 0)
+            {
+                pulseHz = mv + b;
+                modulatorHz = trackModulator ? (mv + b) * baseFrequency : mv + b;
+            }
+            else if constexpr (padMode == 1)
+            {
+                modulatorHz = b + mv * baseFrequency;
+                pulseHz = mv * baseFrequency;
+            }
+            else
+            {
+                pulseHz = mv * baseFrequency + b;
+                modulatorHz = pulseHz;
+            }
+            circleFrequency (modulator, modulatorHz, modulatorRate, modulatorRadians);
+            circleFrequency (carrier, baseFrequency, carrierRate, carrierRadians);
+
+            const F4 highestPulseHz = 0.5f * counterRate;
+            limitedPulseHz = pulseHz > qpOscillators::Quarn_Pad::minimumPulseHz
+                           ? (pulseHz < highestPulseHz ? pulseHz : highestPulseHz)
+                           : splat (qpOscillators::Quarn_Pad::minimumPulseHz);
+            pulsePeriod = counterRate / limitedPulseHz;
+
+            // The levels: equal-power cross-fades, sin and cos as sin (pi/2 - x).
+            const F4 d = pulseMix > 0.0f ? (pulseMix < 1.0f ? pulseMix : splat (1.0f)) : F4 {};
+            mixKey = d;
+            {
+                const F4 wa = widthShape * halfPi, ma = d * halfPi;
+                const F4 args[4] = { wa, halfPi - wa, halfPi - ma, ma };
+                F4 sines[4];
+                bool inRange = true;
+                for (const auto& x : args)
+                    inRange = inRange && all ((x <= padPi) & (x >= -padPi));
+                for (int k = (padMode == 1 ? 2 : 0); k < 4; ++k)
+                {
+                    if (inRange)
+                        sines[k] = padSine (args[k]);
+                    else
+                        for (int l = 0; l < lanes; ++l)
+                            sines[k][l] = qpOscillators::sineApproximation (args[k][l]);
+                }
+                if constexpr (padMode != 1)
+                {
+                    pulseLevel = sines[0];
+                    modulatorLevel = sines[1];
+                }
+                carrierLevel = sines[2];
+                gateLevel = sines[3];
+            }
+
+            auto tick = [&] (auto restartConstant)
+            {
+                constexpr bool restartPossible = decltype (restartConstant)::value;
+                F4 c = carrier.step<restartPossible>();
+                F4 g;
+                if constexpr (padMode == 1)
+                {
+                    const F4 m = modulator.step<restartPossible>();
+                    const I4 open = m >= gateThreshold;
+                    g = open ? splat (1.0f) : splat (-1.0f);
+                    c = open ? c : holdFactor * lastOutput;
+                }
+                else
+                {
+                    pulseCounter = pulseCounter >= pulsePeriod ? pulseCounter - pulsePeriod : pulseCounter;
+                    const F4 count = pulseCounter;
+                    pulseCounter = pulseCounter + 1.0f;
+                    const F4 pulseValue = count < pulsePeriod * gateThreshold * 0.5f ? pulseLevel : -pulseLevel;
+                    const F4 m = modulator.step<restartPossible>();
+                    g = pulseValue + modulatorLevel * m;
+                    c = g <= 0.0f ? holdFactor * lastOutput : c;
+                }
+                c = absOf (c) <= 1.0e-8f ? F4 {} : c;
+                lastOutput = c;
+                return carrierLevel * c + gateLevel * g;
+            };
+
+            const I4 warping = warpValue > 0.0005f;
+            F4 o;
+            if constexpr (hq)
+            {
+                F4 t[4];
+                t[0] = tick (std::true_type {});
+                for (int k = 1; k < 4; ++k)
+                    t[k] = tick (std::false_type {});
+                if (any (warping))
+                {
+                    for (int l = 0; l < lanes; ++l)
+                    {
+                        if (warping[l] == 0)
+                            continue;
+                        float values[4] = { t[0][l], t[1][l], t[2][l], t[3][l] };
+                        qpOscillators::Quarn_Pad::warpFour (values, warpValue[l]);
+                        for (int k = 0; k < 4; ++k)
+                            t[k][l] = values[k];
+                    }
+                }
+                F4 sum {};
+                for (int k = 0; k < 4; ++k)
+                {
+                    sum += t[k];
+                    padState1 = (sum * 0.25f) * inputGain1 + padState1 * feedback1;
+                    padState2 = padState1 * inputGain2 + padState2 * feedback2;
+                }
+            }
+            else
+            {
+                F4 t = tick (std::true_type {});
+                if (any (warping))
+                    for (int l = 0; l < lanes; ++l)
+                        if (warping[l] != 0)
+                            t[l] = qpOscillators::Quarn_Pad::warped (t[l], warpValue[l]);
+                padState1 = t * inputGain1 + padState1 * feedback1;
+                padState2 = padState1 * inputGain2 + padState2 * feedback2;
+            }
+            if constexpr (padMode == 0)
+                o = padState2 < -1.0f ? splat (-1.0f) : (1.0f < padState2 ? splat (1.0f) : padState2);
+            else
+                o = padState2;
+
+            //======================================================================
+            // 20-25: key tilt, dry path, gain, first DC blocker, amplitude, early noise.
+            for (int l = 0; l < lanes; ++l)
+                if (alive[l])
+                    tilt[l] = v[l]->keyTilt (baseFrequency[l]);
+            o *= load (tilt);
+
+            const F4 dry = dryGain * o;
+            F4 y = dc1.process (o * load (gainValue));
+            const F4 amp = load (keyGainValue) * e * D (lfoGainDepth);
+
+            for (int l = 0; l < lanes; ++l)
+                if (alive[l] && ! v[l]->noiseAfterFilter)
+                    y[l] = v[l]->noise.tick (y[l], baseFrequency[l], amp[l]);
+
+            //======================================================================
+            // 26: the filters.
+            F4 z = y;
+            if constexpr (filtered)
+            {
+                const F4 Env = envFilter;
+                F4 J, f1, f2;
+                if constexpr (filterMode == 1)      { J = (Env * e + 1.0f) * baseFrequency;             f1 = 0.749153554f * J; f2 = 2.0f * J; }
+                else if constexpr (filterMode == 2) { J = (2.0f * Env * e + 1.0f) * baseFrequency;      f1 = 0.66741991f * J;  f2 = 1.33483982f * J; }
+                else if constexpr (filterMode == 3) { J = (4.0f * Env * e * e + 1.0f) * baseFrequency; f1 = 0.749153554f * J; f2 = 1.49830711f * J; }
+                else if constexpr (filterMode == 4) { J = (2.0f * Env * e + 1.0f) * baseFrequency;      f1 = 0.5f * J;         f2 = 2.0f * J; }
+                else                                { J = (2.0f * Env * e + 1.0f) * baseFrequency;      f1 = J;                f2 = 2.0f * J; }
+
+                const F4 total = load (lfoRatio) * load (shiftRatio) * 1.0f;
+                const F4 resonance = 2.0f * filterQ + 3.5f * vs;
+                const F4 R2 = 1.0f / resonance;
+                filter1.update (resonance, R2, f1 * total);
+                filter2.update (resonance, R2, f2 * total);
+
+                z = (filter1.process (y) + filter2.process (y)) * 1.14f;
+                z = dc2.process (z);
+            }
+
+            //======================================================================
+            // 27-29: amplitude, late noise and saturation, lane by lane where they switch.
+            z *= amp;
+            for (int l = 0; l < lanes; ++l)
+            {
+                if (! alive[l])
+                    continue;
+                auto& s = *v[l];
+                float zl = z[l];
+                if (s.noiseAfterFilter)
+                    zl = s.noise.tick (zl, baseFrequency[l], amp[l]);
+
+                z[l] = s.saturate (zl, vs[l]);
+            }
+
+            //======================================================================
+            // 30: the sub oscillator, in double precision.
+            subRatio = load (sustainRatio);
+            subFrequency = toDouble (baseFrequency) / toDouble (subRatio) * subOctave;
+            const D4 fs = subFrequency;
+            subLevel += (subLevelTarget - subLevel) * subLevelCoefficient;
+            subPhase = wrapUnit (subPhase + fs * subInverseRate);
+            const D4 A0 = 1.0 - fs * (1.0 / 1800.0);
+            const D4 A = 0.0 < A0 ? A0 : D4 {};
+            const D4 target = subStrain * A * subOutput;
+            subFeedback = target + (subFeedback - target) * subSmoothing;
+            const D4 p = wrapUnit (subFeedback * (1.0 / (2.0 * juce::MathConstants<double>::pi)) + subPhase);
+            const D4 p2 = p * p;
+            const D4 sine = p * ((((42.058690888027691 * p2 - 76.705886522668095) * p2 + 81.605249276075739) * p2
+                                  - 41.341702463852897) * p2 + 6.2831853071795862);
+            const D4 level = A < 0.1 ? D4 { 0.1, 0.1, 0.1, 0.1 } : (1.0 < A ? D4 { 1.0, 1.0, 1.0, 1.0 } : A);
+            subOutput = sine * level;
+
+            //======================================================================
+            // 31: out, added in voice order.
+            const F4 out = 0.5f * (z + (dry + toFloat (subOutput) * subLevel) * amp);
+            for (int c = 0; c < numChannels; ++c)
+                for (int l = 0; l < lanes; ++l)
+                    if (alive[l])
+                        channels[c][i] += out[l];
+
+            sampled = true;
+        }
+
+        for (int l = 0; l < lanes; ++l)
+            if (alive[l])
+                storeLane (l);
+    }
+}
