@@ -1,5 +1,7 @@
 #include "engine/SynthVoice.h"
 
+#include "engine/Log2Exp2.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -20,11 +22,18 @@ namespace
 }
 
 // 10^x as exp2 in double precision, rounded to float: the correctly rounded power
-// (std::pow's float result within an ulp) at about half its cost; the key tilt needs
-// it every sample under vibrato.
+// (std::pow's float result within an ulp) at a fraction of its cost; the key tilt needs
+// it every sample under vibrato, and the four-voice loop computes it alike in lanes.
 float SynthVoiceMPE::powerOfTen (float x) noexcept
 {
-    return (float) std::exp2 ((double) x * 3.32192809488736234787);
+    return (float) kelvarine::log2exp2::exp2<double, long long> ((double) x * 3.32192809488736234787);
+}
+
+float SynthVoiceMPE::log2Rounded (float y) noexcept
+{
+    if (! (y > 0.0f && y <= std::numeric_limits<float>::max()))
+        return std::log2 (y);
+    return (float) kelvarine::log2exp2::log2<double, long long> ((double) y);
 }
 
 //==============================================================================
@@ -494,29 +503,8 @@ float SynthVoiceMPE::blender (float y, float f, float F, float env, float lfoVal
     return a * (blenderMix >= 0.0f ? -rv : rv) + (1.0f - rv) * b;
 }
 
-float SynthVoiceMPE::keyTilt (float F) noexcept
+float SynthVoiceMPE::saturateActive (float z, float vs) noexcept
 {
-    // The factor only changes with the carrier frequency and the KB values.
-    if (F != tiltFrequency || kbHz != tiltHz || kbGain != tiltGain || kbSlope != tiltSlope)
-    {
-        tiltFrequency = F;
-        tiltHz = kbHz;
-        tiltGain = kbGain;
-        tiltSlope = kbSlope;
-        tiltFactor = keyTiltFactor (F);
-    }
-    return tiltFactor;
-}
-
-float SynthVoiceMPE::saturate (float z, float vs) noexcept
-{
-    // Switched on and off only where the signal falls through zero.
-    if (z <= 0.0f && wasPositive)
-        saturationActive = saturationOn;
-    wasPositive = z > 0.0f;
-    if (! saturationActive)
-        return z;
-
     const float c = z * (drive.advance() + vs);
     float s;
     if (c > 1.0f)
@@ -550,7 +538,7 @@ float SynthVoiceMPE::keyTiltFactor (float F) const noexcept
     }
     else
     {
-        g = kbGain * powerOfTen (-0.5f * s * std::log2 (F / K));
+        g = kbGain * powerOfTen (-0.5f * s * log2Rounded (F / K));
     }
     return 0.75f * g + 0.25f;
 }

@@ -70,6 +70,8 @@ public:
 
     // 10^x for the key tilt, within an ulp of std::pow (10.0f, x).
     static float powerOfTen (float x) noexcept;
+    // log2 of a float, correctly rounded (the library's is off by an ulp now and then).
+    static float log2Rounded (float y) noexcept;
 
     // Frequency of a (possibly fractional) key number in 12-tone equal temperament at 440 Hz.
     static float keyToFrequency (float key) noexcept;
@@ -224,6 +226,7 @@ private:
     float keyTiltFactor (float carrierFrequency) const noexcept;
     float keyTilt (float carrierFrequency) noexcept;        // keyTiltFactor, kept while its inputs hold
     float saturate (float z, float velocityShiftValue) noexcept;
+    float saturateActive (float z, float velocityShiftValue) noexcept;
     void flushTails() noexcept;
     void setEnvelopeTimes (float attack, float decay, float sustain, float release) noexcept;
     float renderRaw (float F, float m1, float m2, float env, float E) noexcept;
@@ -246,3 +249,29 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SynthVoiceMPE)
 };
+
+inline float SynthVoiceMPE::keyTilt (float F) noexcept
+{
+    // The factor only changes with the carrier frequency and the KB values.
+    if (F != tiltFrequency || kbHz != tiltHz || kbGain != tiltGain || kbSlope != tiltSlope)
+    {
+        tiltFrequency = F;
+        tiltHz = kbHz;
+        tiltGain = kbGain;
+        tiltSlope = kbSlope;
+        tiltFactor = keyTiltFactor (F);
+    }
+    return tiltFactor;
+}
+
+inline float SynthVoiceMPE::saturate (float z, float vs) noexcept
+{
+    // Switched on and off only where the signal falls through zero.
+    if (z <= 0.0f && wasPositive)
+        saturationActive = saturationOn;
+    wasPositive = z > 0.0f;
+    if (! saturationActive)
+        return z;
+
+    return saturateActive (z, vs);
+}

@@ -1,17 +1,18 @@
+// Four-lane double vectors are two registers each without AVX; they only pass between
+// functions of this file, all built alike, so the ABI note does not apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 #include "engine/VoiceQuad.h"
 
+#include "engine/Log2Exp2.h"
 #include "engine/SynthVoice.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <immintrin.h>
-
-// Four-lane double vectors are two registers each without AVX; the code never passes
-// them across a call that is not inlined, so the ABI note does not apply.
-#pragma GCC diagnostic ignored "-Wpsabi"
-
 
 #define VOICE_QUAD_LANES narrowLanes
 #include "engine/VoiceQuadLanes.h"

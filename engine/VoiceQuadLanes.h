@@ -362,6 +362,9 @@ namespace VOICE_QUAD_LANES
         const D4 subOctave = gatherDouble (v, [] (const SynthVoiceMPE& s) { return s.subOneOctave ? 0.5 : 0.25; });
         const F4 subLevelTarget = F ([] (const SynthVoiceMPE& s) { return s.subLevelTarget; });
         const F4 subLevelCoefficient = F ([] (const SynthVoiceMPE& s) { return s.subLevelCoefficient; });
+        const F4 kbHz = F ([] (const SynthVoiceMPE& s) { return s.kbHz; });
+        const F4 kbGain = F ([] (const SynthVoiceMPE& s) { return s.kbGain; });
+        const F4 kbSlope = F ([] (const SynthVoiceMPE& s) { return s.kbSlope; });
 
         float refreshedVibratoRate[lanes], refreshedVibratoIncrement[lanes];
         for (int l = 0; l < lanes; ++l)
@@ -400,7 +403,7 @@ namespace VOICE_QUAD_LANES
         // The last sample's per-sample values, which the voices keep between blocks.
         F4 warpValue {}, pitch {}, width {}, widthShape {}, pulseMix {}, gateThreshold {};
         F4 startSemitones {}, sustainSemitones {}, baseFrequency {}, pulsePeriod {};
-        F4 modulatorHz {}, limitedPulseHz {}, carrierLevel {}, gateLevel {}, mixKey {};
+        F4 modulatorHz {}, limitedPulseHz {}, carrierLevel {}, gateLevel {}, mixKey {}, tilt {};
         D4 subFrequency {};
         F4 subRatio {};
         bool sampled = false;
@@ -409,7 +412,7 @@ namespace VOICE_QUAD_LANES
         alignas (16) float shift[lanes] {}, f[lanes] {}, warpAmount[lanes] {};
         alignas (16) float env[lanes] {}, lfoValue[lanes] {}, gainValue[lanes] {}, keyGainValue[lanes] {};
         alignas (16) float shiftRatio[lanes] {}, lfoRatio[lanes] {}, modulatorValue[lanes] {}, sustainRatio[lanes] {};
-        alignas (16) float sweepRatio[lanes] {}, tilt[lanes] {};
+        alignas (16) float sweepRatio[lanes] {};
         bool alive[lanes] = { true, true, true, true };
 
         auto storeLane = [&] (int l)
@@ -465,6 +468,11 @@ namespace VOICE_QUAD_LANES
             s.subRatioKey = subRatio[l];
             s.subOctaveKey = s.subOneOctave;
             s.subFrequency = subFrequency[l];
+            s.tiltFrequency = baseFrequency[l];
+            s.tiltHz = s.kbHz;
+            s.tiltGain = s.kbGain;
+            s.tiltSlope = s.kbSlope;
+            s.tiltFactor = tilt[l];
         };
 
         auto load = [] (const float* p) noexcept { F4 x; std::memcpy (&x, p, sizeof (x)); return x; };
@@ -760,17 +768,37 @@ namespace VOICE_QUAD_LANES
 
             //======================================================================
             // 20-25: key tilt, dry path, gain, first DC blocker, amplitude, early noise.
-            for (int l = 0; l < lanes; ++l)
-                if (alive[l])
-                    tilt[l] = v[l]->keyTilt (baseFrequency[l]);
-            o *= load (tilt);
+            {
+                // SynthVoiceMPE::keyTiltFactor, every lane every sample (the voice keeps it
+                // while its inputs hold, which gives the same value).
+                const F4 carrierHz = baseFrequency;
+                const F4 K = maxOf (splat (32.0f), kbHz);
+                const F4 J = 1.0f - kbGain;
+                const F4 slope = minOf (6.0f * kbSlope * J, 3.0f * J);
+                const F4 t = (carrierHz - 12.0f) / (K - 12.0f);
+                const F4 cubic = ((2.0f * J - slope) * t + (slope - 3.0f * J)) * t * t + 1.0f;
+
+                const F4 aboveKnee = carrierHz / K;
+                F4 octaves = toFloat (kelvarine::log2exp2::log2<D4, L4> (toDouble (aboveKnee)));
+                const I4 regular = (aboveKnee > 0.0f) & (aboveKnee <= std::numeric_limits<float>::max());
+                if (! all (regular))
+                    for (int l = 0; l < lanes; ++l)
+                        if (regular[l] == 0)
+                            octaves[l] = SynthVoiceMPE::log2Rounded (aboveKnee[l]);
+                const F4 x = -0.5f * slope * octaves;
+                const F4 power = toFloat (kelvarine::log2exp2::exp2<D4, L4> (toDouble (x) * 3.32192809488736234787));
+
+                const F4 g = carrierHz <= K ? cubic : kbGain * power;
+                tilt = carrierHz > 12.0f ? 0.75f * g + 0.25f : splat (1.0f);
+            }
+            o *= tilt;
 
             const F4 dry = dryGain * o;
             F4 y = dc1.process (o * load (gainValue));
             const F4 amp = load (keyGainValue) * e * D (lfoGainDepth);
 
             for (int l = 0; l < lanes; ++l)
-                if (alive[l] && ! v[l]->noiseAfterFilter)
+                if (alive[l] && ! v[l]->noiseAfterFilter && v[l]->noise.on)
                     y[l] = v[l]->noise.tick (y[l], baseFrequency[l], amp[l]);
 
             //======================================================================
@@ -805,7 +833,7 @@ namespace VOICE_QUAD_LANES
                     continue;
                 auto& s = *v[l];
                 float zl = z[l];
-                if (s.noiseAfterFilter)
+                if (s.noiseAfterFilter && s.noise.on)
                     zl = s.noise.tick (zl, baseFrequency[l], amp[l]);
 
                 z[l] = s.saturate (zl, vs[l]);
