@@ -66,21 +66,25 @@ void VoiceQuad::renderActiveVoices (ginNot::SynthesiserVoice* const* activeVoice
     // Every voice of this synthesiser is a SynthVoiceMPE (the processor adds no other).
     auto voice = [activeVoices] (int i) { return static_cast<SynthVoiceMPE*> (activeVoices[i]); };
 
+    // On 256-bit vectors a quad costs less than two voices alone, on 128-bit ones than four.
+    const int fewestInQuad = useWideVectors.load (std::memory_order_relaxed) ? 2 : lanes;
+
     for (int i = 0; i < numActive;)
     {
-        if (numSamples > 0 && i + lanes <= numActive)
-        {
-            SynthVoiceMPE* quad[lanes] = { voice (i), voice (i + 1), voice (i + 2), voice (i + 3) };
-            bool shareable = true;
-            for (int l = 0; l < lanes && shareable; ++l)
-                shareable = canRender (*quad[l]) && sameSetup (*quad[0], *quad[l]);
+        int count = 0;
+        if (numSamples > 0 && canRender (*voice (i)))
+            while (count < lanes && i + count < numActive
+                   && canRender (*voice (i + count)) && sameSetup (*voice (i), *voice (i + count)))
+                ++count;
 
-            if (shareable)
-            {
-                render (quad, buffer, startSample, numSamples);
-                i += lanes;
-                continue;
-            }
+        if (count >= fewestInQuad)
+        {
+            SynthVoiceMPE* quad[lanes] = { voice (i), voice (i), voice (i), voice (i) };
+            for (int l = 1; l < count; ++l)
+                quad[l] = voice (i + l);
+            render (quad, count, buffer, startSample, numSamples);
+            i += count;
+            continue;
         }
 
         voice (i)->renderNextBlock (buffer, startSample, numSamples);
@@ -88,7 +92,7 @@ void VoiceQuad::renderActiveVoices (ginNot::SynthesiserVoice* const* activeVoice
     }
 }
 
-void VoiceQuad::render (SynthVoiceMPE* const* v, juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept
+void VoiceQuad::render (SynthVoiceMPE* const* v, int numVoices, juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept
 {
     // The set-up is the same for all four voices; the sample loop is compiled for each.
     const int padMode = v[0]->pad.mode;
@@ -104,9 +108,9 @@ void VoiceQuad::render (SynthVoiceMPE* const* v, juce::AudioBuffer<float>& buffe
         {
             constexpr int f = decltype (filterModeConstant)::value;
             if (wide)
-                wideLanes::QuadLoop::render<m, h, f> (v, buffer, startSample, numSamples);
+                wideLanes::QuadLoop::render<m, h, f> (v, numVoices, buffer, startSample, numSamples);
             else
-                narrowLanes::QuadLoop::render<m, h, f> (v, buffer, startSample, numSamples);
+                narrowLanes::QuadLoop::render<m, h, f> (v, numVoices, buffer, startSample, numSamples);
         };
         switch (filterMode)
         {

@@ -24,12 +24,13 @@ public:
     static bool canRender (const SynthVoiceMPE& voice) noexcept;
     static bool sameSetup (const SynthVoiceMPE& a, const SynthVoiceMPE& b) noexcept;
 
-    // Adds samples startSample .. startSample + numSamples - 1 of four active voices
-    // (in voice order) into `buffer`, as their renderNextBlock calls in turn would.
-    static void render (SynthVoiceMPE* const* voices, juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
+    // Adds samples startSample .. startSample + numSamples - 1 of numVoices (1 to 4) active
+    // voices, in voice order, into `buffer`, as their renderNextBlock calls in turn would.
+    // `voices` holds four pointers; lanes beyond numVoices only read (any voice will do).
+    static void render (SynthVoiceMPE* const* voices, int numVoices, juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
 
-    // The synthesiser's group renderer: runs of four voices that can share a quad render
-    // together, every other voice alone, all in voice order.
+    // The synthesiser's group renderer: runs of voices that can share a quad render
+    // together (a quad holds up to four), every other voice alone, all in voice order.
     static void renderActiveVoices (ginNot::SynthesiserVoice* const* activeVoices, int numActive,
                                     juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
 

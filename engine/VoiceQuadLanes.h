@@ -313,11 +313,11 @@ namespace VOICE_QUAD_LANES
     struct QuadLoop
     {
         template <int padMode, bool hq, int filterMode>
-        static void render (Voices v, juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
+        static void render (Voices v, int numVoices, juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
     };
 
     template <int padMode, bool hq, int filterMode>
-    void QuadLoop::render (Voices v, juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept
+    void QuadLoop::render (Voices v, int numVoices, juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept
     {
         constexpr bool filtered = filterMode >= 1;
         constexpr float halfPi = 1.57079632679490f, padPi = 3.14159265358979f;
@@ -413,7 +413,7 @@ namespace VOICE_QUAD_LANES
         alignas (16) float env[lanes] {}, lfoValue[lanes] {}, gainValue[lanes] {}, keyGainValue[lanes] {};
         alignas (16) float shiftRatio[lanes] {}, lfoRatio[lanes] {}, modulatorValue[lanes] {}, sustainRatio[lanes] {};
         alignas (16) float sweepRatio[lanes] {};
-        bool alive[lanes] = { true, true, true, true };
+        bool alive[lanes] = { numVoices > 0, numVoices > 1, numVoices > 2, numVoices > 3 };
 
         auto storeLane = [&] (int l)
         {
