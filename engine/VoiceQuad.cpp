@@ -36,6 +36,8 @@ namespace
 
 bool VoiceQuad::wideVectorsAvailable() noexcept
 {
+    // Also asked from a static initialiser, possibly before the library's own set-up.
+    __builtin_cpu_init();
     return __builtin_cpu_supports ("avx2");
 }
 
