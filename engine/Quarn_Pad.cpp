@@ -28,9 +28,7 @@ namespace qpOscillators
         else if (x < -pi)
             x = x > -3.0f * pi ? x + 2.0f * pi : std::remainder (x, 2.0f * pi);
 
-        const float x2 = x * x;
-        return -x * (((479249.0f * x2 - 52785432.0f) * x2 + 1.6406359e9f) * x2 - 1.151134e10f)
-             / (((18361.0f * x2 + 3177720.0f) * x2 + 2.779207e8f) * x2 + 1.151134e10f);
+        return sineRational (x);
     }
 
     float warpFold (float h, float e) noexcept
@@ -49,13 +47,10 @@ namespace qpOscillators
         lastRate = rate;
         lastRadiansPerSample = radiansPerSample;
 
-        const double limited = std::min (0.25 * rate, (double) hz);
-        k = (float) (limited * radiansPerSample);
-
-        // Faster rotation loses amplitude accuracy sooner, so it is renormalised more often.
-        // Clamped before the conversion so no input can make it undefined.
-        const double interval = 8192.0 / (limited / 1000.0 + 1.0);
-        renormInterval = (int32_t) (interval > 512.0 ? (interval < 16384.0 ? interval : 16384.0) : 512.0);
+        double rotation, interval;
+        circleRotation ((double) hz, rate, radiansPerSample, rotation, interval);
+        k = (float) rotation;
+        renormInterval = (int32_t) interval;
     }
 
     float MagicCircleOscillator::step() noexcept
@@ -124,21 +119,8 @@ namespace qpOscillators
         if (mode < 0 || mode > 2)
             return;
 
-        // The modulator value depends on the mode and the pitch only.
-        if (mode != cachedMode || ! (pitch == cachedPitch))
-        {
-            cachedMode = mode;
-            cachedPitch = pitch;
-            cachedModulator = modulatorFor (mode, pitch);
-        }
-        modulatorValue = cachedModulator;
-
-        switch (mode)
-        {
-            case 0:  gateThreshold = 1.0f - 0.95f * width; break;
-            case 1:  gateThreshold = 1.5f * width - 1.0f; break;
-            default: gateThreshold = (1.0f - width) * 0.91f + 0.09f; break;
-        }
+        refreshModulatorValue();
+        gateThreshold = gateThresholdFor (mode, width);
     }
 
     float Quarn_Pad::modulatorFor (int32_t m, float p) noexcept
@@ -166,21 +148,7 @@ namespace qpOscillators
 
     void Quarn_Pad::setHz (float hz) noexcept
     {
-        float ratio;
-        if (sweepPosition <= 1.0f)
-        {
-            sweepPosition += sweepStep;
-            sweepLevel = sweepPosition;
-            const float p = sweepPosition;
-            sweepRatio = semitoneTable.ratioFor ((1.0f - p) * startSemitones + p * sustainSemitones);
-            ratio = sweepRatio;
-        }
-        else
-        {
-            sweepLevel = 1.0f;
-            sweepRatio = ratio = sustainRatio;
-        }
-
+        const float ratio = advanceSweep();
         baseFrequency = ratio * hz;
         const float f = baseFrequency;
         const float b = beatingHz;
@@ -243,9 +211,7 @@ namespace qpOscillators
         float sines[4];
         if (inRange)
         {
-            const Four x2 = x * x;
-            const Four v = -x * (((479249.0f * x2 - 52785432.0f) * x2 + 1.6406359e9f) * x2 - 1.151134e10f)
-                         / (((18361.0f * x2 + 3177720.0f) * x2 + 2.779207e8f) * x2 + 1.151134e10f);
+            const Four v = sineRational (x);
             std::memcpy (sines, &v, sizeof (sines));
         }
         else
@@ -354,9 +320,7 @@ namespace qpOscillators
         {
             constexpr float twoPiF = 2.0f * pi;
             x = x > pi ? x - twoPiF : (x < -pi ? x + twoPiF : x);
-            const Four x2 = x * x;
-            return -x * (((479249.0f * x2 - 52785432.0f) * x2 + 1.6406359e9f) * x2 - 1.151134e10f)
-                 / (((18361.0f * x2 + 3177720.0f) * x2 + 2.779207e8f) * x2 + 1.151134e10f);
+            return sineRational (x);
         };
         auto inRange = [] (Four x) noexcept
         {

@@ -12,6 +12,16 @@ namespace wideLanes { struct QuadLoop; }
 
 namespace qpOscillators
 {
+    // The rational sine behind sineApproximation, for x within -pi..pi, on a float or on
+    // a vector of floats lane by lane.
+    template <typename V>
+    inline V sineRational (V x) noexcept
+    {
+        const V x2 = x * x;
+        return -x * (((479249.0f * x2 - 52785432.0f) * x2 + 1.6406359e9f) * x2 - 1.151134e10f)
+             / (((18361.0f * x2 + 3177720.0f) * x2 + 2.779207e8f) * x2 + 1.151134e10f);
+    }
+
     // Sine of x for x in -pi..pi by a fixed rational approximation; arguments outside
     // that range are first brought back into it, where the approximation holds.
     float sineApproximation (float x) noexcept;
@@ -19,6 +29,21 @@ namespace qpOscillators
     // Warp: folds h through a sine, blending from h (e = 0) to sin(pi h) (e = 1) and on to
     // 2 sin(pi h^2) - 1 (e = 2). Shared with the voice, which warps the other oscillator alike.
     float warpFold (float h, float e) noexcept;
+
+    // The rotation per sample and the renormalisation interval of a magic circle at a
+    // frequency (limited to a quarter of the rate), on a double or on a vector of doubles.
+    // Faster rotation loses amplitude accuracy sooner, so it is renormalised more often;
+    // the interval is clamped before any conversion, so no input makes it undefined.
+    template <typename D>
+    __attribute__ ((always_inline)) inline void circleRotation (const D& hz, const D& rate, const D& radiansPerSample, D& rotation, D& interval) noexcept
+    {
+        const D quarter = 0.25 * rate;
+        const D limited = hz < quarter ? hz : quarter;       // std::min (0.25 * rate, hz)
+        rotation = limited * radiansPerSample;
+        const D span = 8192.0 / (limited / 1000.0 + 1.0);
+        const D shortest = D {} + 512.0, longest = D {} + 16384.0;
+        interval = span > shortest ? (span < longest ? span : longest) : shortest;
+    }
 
     // Magic-circle sine oscillator: two multiply-adds per sample, renormalised to the
     // unit circle every renormInterval steps so its amplitude cannot drift.
@@ -45,6 +70,22 @@ namespace qpOscillators
         }
 
         float step() noexcept;
+
+        // Back onto the unit circle; a point too near the centre restarts at x = 1, y = 0.
+        static void renormalise (float& x, float& y) noexcept
+        {
+            const float r = std::sqrt (x * x + y * y);
+            if (r > 1.0e-4f)
+            {
+                x /= r;
+                y /= r;
+            }
+            else
+            {
+                x = 1.0f;
+                y = 0.0f;
+            }
+        }
 
         // The fields one step reads and writes, for loops that keep them in registers.
         struct State
@@ -77,17 +118,7 @@ namespace qpOscillators
                 // sample can pump the amplitude without limit, so an early renormalisation caps it.
                 if (++counter >= renormInterval || std::abs (y) > maximumAmplitude)
                 {
-                    const float r = std::sqrt (x * x + y * y);
-                    if (r > 1.0e-4f)
-                    {
-                        x /= r;
-                        y /= r;
-                    }
-                    else
-                    {
-                        x = 1.0f;
-                        y = 0.0f;
-                    }
+                    renormalise (x, y);
                     counter = 0;
                 }
 
@@ -130,6 +161,21 @@ namespace qpOscillators
 
         // Derives modulatorValue and gateThreshold from mode, pitch and width.
         void updateModes() noexcept;
+        // modulatorValue alone, kept while mode and pitch hold.
+        void refreshModulatorValue() noexcept;
+        // The gate threshold of a mode (0 off, 1 ST, 2 xP) at a width, for a float or a vector.
+        template <typename V>
+        static V gateThresholdFor (int32_t m, V w) noexcept
+        {
+            switch (m)
+            {
+                case 0:  return 1.0f - 0.95f * w;
+                case 1:  return 1.5f * w - 1.0f;
+                default: return (1.0f - w) * 0.91f + 0.09f;
+            }
+        }
+        // One sample of the pitch envelope from startSemitones to sustainSemitones; its ratio.
+        float advanceSweep() noexcept;
         // Advances the pitch envelope by one sample and tunes both oscillators to hz.
         void setHz (float hz) noexcept;
         // One sample at the oscillator rate, before the output filters.
@@ -208,4 +254,34 @@ namespace qpOscillators
         float cachedMix = noKey, carrierLevel = 0.0f, gateLevel = 0.0f;
         float periodPulseHz = noKey, periodCounterRate = noKey, periodValue = 400.0f;
     };
+
+    // Both sample loops call these per voice and sample.
+    inline void Quarn_Pad::refreshModulatorValue() noexcept
+    {
+        // The modulator value depends on the mode and the pitch only.
+        if (mode != cachedMode || ! (pitch == cachedPitch))
+        {
+            cachedMode = mode;
+            cachedPitch = pitch;
+            cachedModulator = modulatorFor (mode, pitch);
+        }
+        modulatorValue = cachedModulator;
+    }
+
+    inline float Quarn_Pad::advanceSweep() noexcept
+    {
+        if (sweepPosition <= 1.0f)
+        {
+            sweepPosition += sweepStep;
+            sweepLevel = sweepPosition;
+            const float p = sweepPosition;
+            sweepRatio = semitoneTable.ratioFor ((1.0f - p) * startSemitones + p * sustainSemitones);
+        }
+        else
+        {
+            sweepLevel = 1.0f;
+            sweepRatio = sustainRatio;
+        }
+        return sweepRatio;
+    }
 }

@@ -9,15 +9,6 @@ namespace
 {
     constexpr float twoPi = 6.283185307179586f;
 
-    // Subtracts the nearest whole number (halves away from zero). The sub oscillator's
-    // values stay near +-1, so a truncating cast does it without a library call.
-    inline double wrapUnit (double x) noexcept
-    {
-        if (! (std::abs (x) < 1.0e15))
-            return 0.0;
-        return x - (double) (long long) (x + (x >= 0.0 ? 0.5 : -0.5));
-    }
-
     inline int floorToInt (double x) noexcept { return (int) std::floor (x); }
 }
 
@@ -354,13 +345,7 @@ void SynthVoiceMPE::setOscillatorRates() noexcept
 //==============================================================================
 void SynthVoiceMPE::setParamsBPLPAP (float lfoValue, const float& frequency1, const float& frequency2, const float& ratio) noexcept
 {
-    const float shift = filterShiftSemitones > 0.0f ? -lfoValue * lfoShiftDepth : lfoValue * lfoShiftDepth;
-    if (! (shift == lfoShiftKey))
-    {
-        lfoShiftKey = shift;
-        lfoShiftRatio = semitoneTable.ratioFor (shift);
-    }
-    const float lfoRatio = lfoShiftRatio;
+    const float lfoRatio = lfoShiftRatioFor (lfoValue);
     const float total = lfoRatio * filterShiftRatio.advance() * ratio;
 
     const float D = 2.0f * filterQ + 3.5f * velocityShift.current;
@@ -564,21 +549,7 @@ void SynthVoiceMPE::renderNextBlock (juce::AudioBuffer<float>& buffer, int start
     for (int i = startSample, left = numSamples; left > 0; ++i, --left)
     {
         // 1-2. Vibrato value, then the rate refresh on alternate samples.
-        const float vp = juce::jlimit (0.0f, 2047.999f, vibratoPhase);
-        const int vk = (int) vp;
-        const float vibrato = vibratoTable[vk] + (vp - (float) vk) * (vibratoTable[vk + 1] - vibratoTable[vk]);
-        vibratoPhase += vibratoIncrement;
-        if (vibratoPhase >= 2048.0f)
-            vibratoPhase -= 2048.0f;
-        if ((left & 1) != 0)
-        {
-            vibratoRate = refreshedVibratoRate;
-            vibratoIncrement = refreshedVibratoIncrement;
-        }
-
-        // 3. Microtuning.
-        const float T = (microtunerOn && tuningClient != nullptr)
-                      ? (float) MTS_RetuningAsRatio (tuningClient, tuningKey, -1) : 1.0f;
+        const float vibrato = stepVibrato ((left & 1) != 0, refreshedVibratoRate, refreshedVibratoIncrement);
 
         // 4. The note ends where the envelope has become idle.
         if (ampEnvelope.state == BestADSR::idle)
@@ -587,37 +558,17 @@ void SynthVoiceMPE::renderNextBlock (juce::AudioBuffer<float>& buffer, int start
             return;
         }
 
-        // 5-8. Velocity shift and frequency.
-        const float vs = velocityShift.advance();
-        if (glideActive)
-            frequency = keyToFrequency (noteRamp.advance());
-        float f = T * (frequency * masterTuneRatio);
-        if (vibratoDepthTarget > 0.0001f)
-        {
-            const float q = vibratoDepth.isRunning() ? vibratoDepth.advance() : vibratoDepthTarget;
-            f += f * 0.1f * q * vibrato;
-        }
-        f *= bendRatio;
+        // 3, 5-8, 10-14. Tuning, velocity shift, frequency, noise settings, envelope, LFO.
+        const auto controls = stepControls (vibrato);
+        const float vs = controls.velocityShift;
+        const float f = controls.frequency;
+        const float lfoValue = controls.lfo;
 
         // 9. Warp.
-        const float warpAmount = std::min (1.0f, warp.advance() + 0.5f * vs);
+        const float warpAmount = controls.warpAmount;
         pad.warp = 2.0f * warpAmount;
 
-        // 10. Noise level envelope and settings.
-        noise.gain = noiseVolume * noiseEnvelope.nextShape();
-        noise.on = noiseOn;
-        if (noiseOn)
-            noise.setHighPassFrequency (noiseHighPassHz);
-
-        // 11-14. Envelope and LFO.
-        float env = ampEnvelope.tick();
-        float lfoValue = 0.0f;
-        if (lfoOn)
-        {
-            lfoValue = lfo.tick();
-            if (lfo.usesSlew())
-                lfoValue = lfo.slew (lfoValue);
-        }
+        float env = controls.envelope;
         const float u = 0.5f * lfoValue + 0.5f;
         const float m1 = D (lfoDepth2, u);
         const float m2 = D (lfoMixDepth, u);
@@ -653,12 +604,7 @@ void SynthVoiceMPE::renderNextBlock (juce::AudioBuffer<float>& buffer, int start
         pad.startSemitones = ((pitchStart + a) * 2.0f - 1.0f) * 36.0f;
         const float sus = (juce::jlimit (0.0f, 1.0f, D (lfoPitchDepth, u) * pitchSustain + a) * 2.0f - 1.0f) * 36.0f;
         pad.sustainSemitones = sus;
-        if (! (sus == sustainRatioKey))
-        {
-            sustainRatioKey = sus;
-            sustainRatioValue = pad.semitoneTable.ratioFor (sus);
-        }
-        pad.sustainRatio = sustainRatioValue;
+        pad.sustainRatio = sustainRatioFor (sus);
 
         // 18-19. Oscillator.
         pad.setHz (f);
@@ -727,15 +673,7 @@ void SynthVoiceMPE::renderNextBlock (juce::AudioBuffer<float>& buffer, int start
         }
         const double fs = subFrequency;
         subLevel += (subLevelTarget - subLevel) * subLevelCoefficient;
-        subPhase = wrapUnit (subPhase + fs * subInverseRate);
-        const double A = std::max (0.0, 1.0 - fs * (1.0 / 1800.0));
-        const double target = subStrain * A * subOutput;
-        subFeedback = target + (subFeedback - target) * subSmoothing;
-        const double p = wrapUnit (subFeedback * (1.0 / (2.0 * juce::MathConstants<double>::pi)) + subPhase);
-        const double p2 = p * p;
-        const double sine = p * ((((42.058690888027691 * p2 - 76.705886522668095) * p2 + 81.605249276075739) * p2
-                                  - 41.341702463852897) * p2 + 6.2831853071795862);
-        subOutput = sine * juce::jlimit (0.1, 1.0, A);
+        subOscillator::step (subPhase, subFeedback, subOutput, fs, subInverseRate, subStrain, subSmoothing);
 
         // 31. Out.
         const float out = 0.5f * (z + (dry + (float) subOutput * subLevel) * amp);

@@ -4,6 +4,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
+#include <cmath>
 #include <limits>
 #include <vector>
 
@@ -17,6 +18,72 @@
 #include "engine/VoiceRamps.h"
 #include "engine/ginNot_Synthesiser.h"
 #include "engine/juce_TPTFilter_Modified.h"
+
+// The sub oscillator's sample step, in double precision, for one voice or for vectors of
+// voices (the four-voice loop), with the same operations in both.
+namespace subOscillator
+{
+    // Whole numbers off: x minus x rounded half away from zero; 0 beyond 1e15. The values
+    // stay near +-1, so a truncating cast does it without a library call.
+    inline double wrapUnit (double x) noexcept
+    {
+        if (! (std::abs (x) < 1.0e15))
+            return 0.0;
+        return x - (double) (long long) (x + (x >= 0.0 ? 0.5 : -0.5));
+    }
+
+    // wrapUnit for a vector of doubles, lane by lane; Int32 is the vector of as many 32-bit
+    // integers. The values stay near +-1, where the 32-bit truncation equals the 64-bit one;
+    // other values take the scalar form.
+    template <typename D, typename Int32>
+    __attribute__ ((always_inline)) inline D wrapUnitLanes (const D& x) noexcept
+    {
+        const D half = D {} + 0.5;
+        const D shifted = x + (x >= 0.0 ? half : -half);
+        const auto small = (shifted < 1.0e9) & (shifted > -1.0e9);
+        constexpr int count = (int) (sizeof (D) / sizeof (double));
+        for (int i = 0; i < count; ++i)
+        {
+            if (small[i] == 0)
+            {
+                D wrapped;
+                for (int j = 0; j < count; ++j)
+                    wrapped[j] = wrapUnit (x[j]);
+                return wrapped;
+            }
+        }
+        return x - __builtin_convertvector (__builtin_convertvector (shifted, Int32), D);
+    }
+
+    // wrapUnit for a double, wrapUnitLanes for a vector.
+    template <typename D, typename Int32>
+    __attribute__ ((always_inline)) inline D wrap (const D& x) noexcept
+    {
+        if constexpr (sizeof (D) == sizeof (double))
+            return wrapUnit (x);
+        else
+            return wrapUnitLanes<D, Int32> (x);
+    }
+
+    // Phase, feedback and output one sample on at `frequency` Hz, for a double or for a
+    // vector of doubles (with Int32 its vector of 32-bit integers).
+    template <typename D, typename Int32 = int>
+    __attribute__ ((always_inline)) inline void step (D& phase, D& feedback, D& output, const D& frequency, const D& inverseRate,
+                                                      const D& strain, const D& smoothing) noexcept
+    {
+        phase = wrap<D, Int32> (phase + frequency * inverseRate);
+        const D fall = 1.0 - frequency * (1.0 / 1800.0);
+        const D A = 0.0 < fall ? fall : D {};                         // std::max (0.0, fall)
+        const D target = strain * A * output;
+        feedback = target + (feedback - target) * smoothing;
+        const D p = wrap<D, Int32> (feedback * (1.0 / (2.0 * 3.14159265358979323846)) + phase);
+        const D p2 = p * p;
+        const D sine = p * ((((42.058690888027691 * p2 - 76.705886522668095) * p2 + 81.605249276075739) * p2
+                             - 41.341702463852897) * p2 + 6.2831853071795862);
+        const D lowest = D {} + 0.1, highest = D {} + 1.0;
+        output = sine * (A < lowest ? lowest : (highest < A ? highest : A));   // jlimit (0.1, 1.0, A)
+    }
+}
 
 // Ratio tables shared by every voice (they never change after construction).
 namespace VoiceTables
@@ -223,6 +290,21 @@ private:
     friend struct narrowLanes::QuadLoop;
     friend struct wideLanes::QuadLoop;
     void endNote() noexcept;
+    // The vibrato value of this sample; the rate refresh on alternate samples.
+    float stepVibrato (bool refreshRate, float refreshedRate, float refreshedIncrement) noexcept;
+
+    // The per-sample steps of the voice's own controls ahead of the pad: tuning, velocity
+    // shift, frequency with glide, vibrato and bend, warp, noise settings, envelope and LFO.
+    struct ControlStep
+    {
+        float velocityShift, frequency, warpAmount, envelope, lfo;
+    };
+    ControlStep stepControls (float vibrato) noexcept;
+
+    // The cached ratios of the pitch envelope's sustain level and of the LFO's filter shift.
+    float sustainRatioFor (float sustainSemitones) noexcept;
+    float lfoShiftRatioFor (float lfoValue) noexcept;
+
     float keyTiltFactor (float carrierFrequency) const noexcept;
     float keyTilt (float carrierFrequency) noexcept;        // keyTiltFactor, kept while its inputs hold
     float saturate (float z, float velocityShiftValue) noexcept;
@@ -249,6 +331,79 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SynthVoiceMPE)
 };
+
+inline float SynthVoiceMPE::stepVibrato (bool refreshRate, float refreshedRate, float refreshedIncrement) noexcept
+{
+    const float vp = juce::jlimit (0.0f, 2047.999f, vibratoPhase);
+    const int vk = (int) vp;
+    const float vibrato = vibratoTable[vk] + (vp - (float) vk) * (vibratoTable[vk + 1] - vibratoTable[vk]);
+    vibratoPhase += vibratoIncrement;
+    if (vibratoPhase >= 2048.0f)
+        vibratoPhase -= 2048.0f;
+    if (refreshRate)
+    {
+        vibratoRate = refreshedRate;
+        vibratoIncrement = refreshedIncrement;
+    }
+    return vibrato;
+}
+
+// Forced inline: both sample loops call it per voice and sample.
+__attribute__ ((always_inline)) inline SynthVoiceMPE::ControlStep SynthVoiceMPE::stepControls (float vibrato) noexcept
+{
+    const float T = (microtunerOn && tuningClient != nullptr)
+                  ? (float) MTS_RetuningAsRatio (tuningClient, tuningKey, -1) : 1.0f;
+
+    const float vs = velocityShift.advance();
+    if (glideActive)
+        frequency = keyToFrequency (noteRamp.advance());
+    float f = T * (frequency * masterTuneRatio);
+    if (vibratoDepthTarget > 0.0001f)
+    {
+        const float q = vibratoDepth.isRunning() ? vibratoDepth.advance() : vibratoDepthTarget;
+        f += f * 0.1f * q * vibrato;
+    }
+    f *= bendRatio;
+
+    const float warpAmount = std::min (1.0f, warp.advance() + 0.5f * vs);
+
+    noise.gain = noiseVolume * noiseEnvelope.nextShape();
+    noise.on = noiseOn;
+    if (noiseOn)
+        noise.setHighPassFrequency (noiseHighPassHz);
+
+    const float env = ampEnvelope.tick();
+    float lfoValue = 0.0f;
+    if (lfoOn)
+    {
+        lfoValue = lfo.tick();
+        if (lfo.usesSlew())
+            lfoValue = lfo.slew (lfoValue);
+    }
+    return { vs, f, warpAmount, env, lfoValue };
+}
+
+inline float SynthVoiceMPE::sustainRatioFor (float sus) noexcept
+{
+    if (! (sus == sustainRatioKey))
+    {
+        sustainRatioKey = sus;
+        sustainRatioValue = pad.semitoneTable.ratioFor (sus);
+    }
+    return sustainRatioValue;
+}
+
+inline float SynthVoiceMPE::lfoShiftRatioFor (float lfoValue) noexcept
+{
+    // Negated while the static shift points upwards.
+    const float shift = filterShiftSemitones > 0.0f ? -lfoValue * lfoShiftDepth : lfoValue * lfoShiftDepth;
+    if (! (shift == lfoShiftKey))
+    {
+        lfoShiftKey = shift;
+        lfoShiftRatio = semitoneTable.ratioFor (shift);
+    }
+    return lfoShiftRatio;
+}
 
 inline float SynthVoiceMPE::keyTilt (float F) noexcept
 {

@@ -74,10 +74,9 @@ void VoiceQuad::renderActiveVoices (ginNot::SynthesiserVoice* const* activeVoice
     for (int i = 0; i < numActive;)
     {
         int count = 0;
-        if (numSamples > 0 && canRender (*voice (i)))
-            while (count < lanes && i + count < numActive
-                   && canRender (*voice (i + count)) && sameSetup (*voice (i), *voice (i + count)))
-                ++count;
+        while (numSamples > 0 && count < lanes && i + count < numActive
+               && canRender (*voice (i + count)) && sameSetup (*voice (i), *voice (i + count)))
+            ++count;
 
         if (count >= fewestInQuad)
         {

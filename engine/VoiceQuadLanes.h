@@ -51,33 +51,6 @@ namespace VOICE_QUAD_LANES
         return I4 { get (*v[0]), get (*v[1]), get (*v[2]), get (*v[3]) };
     }
 
-    // Sine by the pad's rational form, for arguments within +-pi.
-    inline F4 padSine (F4 x) noexcept
-    {
-        const F4 x2 = x * x;
-        return -x * (((479249.0f * x2 - 52785432.0f) * x2 + 1.6406359e9f) * x2 - 1.151134e10f)
-             / (((18361.0f * x2 + 3177720.0f) * x2 + 2.779207e8f) * x2 + 1.151134e10f);
-    }
-
-    // Whole numbers off, as the voice's sub oscillator does it: x minus x rounded half
-    // away from zero, 0 beyond 1e15. Its values stay near +-1, where the 32-bit
-    // truncation equals the 64-bit one; other lanes take the scalar form.
-    inline double wrapUnit (double x) noexcept
-    {
-        if (! (std::abs (x) < 1.0e15))
-            return 0.0;
-        return x - (double) (long long) (x + (x >= 0.0 ? 0.5 : -0.5));
-    }
-
-    inline D4 wrapUnit (const D4& x) noexcept
-    {
-        const D4 shifted = x + (x >= 0.0 ? D4 { 0.5, 0.5, 0.5, 0.5 } : D4 { -0.5, -0.5, -0.5, -0.5 });
-        const L4 small = (shifted < 1.0e9) & (shifted > -1.0e9);
-        if ((small[0] & small[1] & small[2] & small[3]) == 0)
-            return D4 { wrapUnit (x[0]), wrapUnit (x[1]), wrapUnit (x[2]), wrapUnit (x[3]) };
-        return x - __builtin_convertvector (__builtin_convertvector (shifted, I4), D4);
-    }
-
     // One magic-circle oscillator of each voice.
     struct CircleLanes
     {
@@ -125,18 +98,10 @@ namespace VOICE_QUAD_LANES
                 {
                     if (renorm[l] == 0)
                         continue;
-                    const float xl = x[l], yl = y[l];
-                    const float r = std::sqrt (xl * xl + yl * yl);
-                    if (r > 1.0e-4f)
-                    {
-                        x[l] = xl / r;
-                        y[l] = yl / r;
-                    }
-                    else
-                    {
-                        x[l] = 1.0f;
-                        y[l] = 0.0f;
-                    }
+                    float xl = x[l], yl = y[l];
+                    qpOscillators::MagicCircleOscillator::renormalise (xl, yl);
+                    x[l] = xl;
+                    y[l] = yl;
                     counter[l] = 0;
                 }
             }
@@ -161,25 +126,10 @@ namespace VOICE_QUAD_LANES
     // which gives the same values).
     inline void circleFrequency (CircleLanes& c, F4 hz, const D4& rate, const D4& radiansPerSample) noexcept
     {
-        const D4 quarter = 0.25 * rate;
-        const D4 h = toDouble (hz);
-        const D4 limited = h < quarter ? h : quarter;               // std::min (0.25 * rate, hz)
-        c.k = toFloat (limited * radiansPerSample);
-        const D4 interval = 8192.0 / (limited / 1000.0 + 1.0);
-        const D4 bounded = interval > 512.0 ? (interval < 16384.0 ? interval : D4 { 16384.0, 16384.0, 16384.0, 16384.0 })
-                                            : D4 { 512.0, 512.0, 512.0, 512.0 };
-        c.renormInterval = __builtin_convertvector (bounded, I4);
-    }
-
-    // The voice filters' cutoff smoother, lane by lane.
-    inline F4 smoothCutoff (F4& smoothed, F4 target, F4 coefficient, F4 cutoffLimit) noexcept
-    {
-        constexpr float bound = 1.0e30f;
-        const I4 isNan = target != target;
-        const F4 clamped = target < -bound ? splat (-bound) : (bound < target ? splat (bound) : target);   // std::clamp
-        const F4 t = isNan ? smoothed : clamped;
-        smoothed = smoothed + (t - smoothed) * coefficient;
-        return smoothed < 20.0f ? splat (20.0f) : (cutoffLimit < smoothed ? cutoffLimit : smoothed);
+        D4 rotation, interval;
+        qpOscillators::circleRotation (toDouble (hz), rate, radiansPerSample, rotation, interval);
+        c.k = toFloat (rotation);
+        c.renormInterval = __builtin_convertvector (interval, I4);
     }
 
     // kelvarine::cutoffTangent for four arguments; lanes outside its rational range take
@@ -187,16 +137,8 @@ namespace VOICE_QUAD_LANES
     inline F4 cutoffTangents (F4 xf) noexcept
     {
         const I4 inRange = (xf > 0.0f) & (xf < 1.5707f);
-        constexpr double quarterPi = 0.78539816339744830962, halfPi = 1.57079632679489661923;
-        const D4 x = toDouble (xf);
-        const L4 complement = __builtin_convertvector (xf > (float) quarterPi, L4);
-        const D4 y = complement ? halfPi - x : x;
-        const D4 z = y * y;
-        const D4 p = ((-1.30936939181383777646e4 * z + 1.15351664838587416140e6) * z - 1.79565251976484877988e7) * z;
-        const D4 q = (((z + 1.36812963470692954678e4) * z - 1.32089234440210967447e6) * z + 2.50083801823357915839e7) * z
-                   - 5.38695755929454629881e7;
-        const D4 numerator = y * (q + p), denominator = q;
-        F4 t = toFloat ((complement ? denominator : numerator) / (complement ? numerator : denominator));
+        const L4 complement = __builtin_convertvector (xf > (float) 0.78539816339744830962, L4);
+        F4 t = toFloat (kelvarine::cutoffTangentRational (toDouble (xf), complement));
         if (! all (inRange))
             for (int l = 0; l < lanes; ++l)
                 if (inRange[l] == 0)
@@ -247,39 +189,22 @@ namespace VOICE_QUAD_LANES
         }
 
         // setResonance and updateCutoff towards `target`.
-        void update (F4 newResonance, F4 newR2, F4 target) noexcept
+        __attribute__ ((always_inline)) void update (F4 newResonance, F4 newR2, F4 target) noexcept
         {
             resonance = newResonance;
             R2 = newR2;
-            const F4 fc = smoothCutoff (smoothed, target, smoothing, cutoffLimit);
+            const F4 fc = kelvarine::smoothedCutoffStep (smoothed, target, smoothing, cutoffLimit);
             const I4 moved = fc != cutoff;
             if (any (moved))
                 g = moved ? cutoffTangents (fc * piOverRate) : g;
             cutoff = fc;
-            const D4 products = toDouble (R2 * g), squares = toDouble (g * g);
-            h = toFloat (1.0 / (1.0 + products + squares));
+            h = toFloat (kelvarine::dampingTerm (toDouble (R2 * g), toDouble (g * g)));
         }
 
-        F4 process (F4 x) noexcept
+        __attribute__ ((always_inline)) F4 process (F4 x) noexcept
         {
-            s1 = s1 < stateLimit ? s1 : stateLimit;
-            s1 = s1 < -stateLimit ? -stateLimit : s1;
-            s2 = s2 < stateLimit ? s2 : stateLimit;
-            s2 = s2 < -stateLimit ? -stateLimit : s2;
-
-            const F4 hp = (x - (R2 + g) * s1 - s2) * h;
-            const F4 bp = g * hp + s1;
-            s1 = bp + g * hp;
-            const F4 lp = g * bp + s2;
-            s2 = lp + g * bp;
-
-            switch (type)
-            {
-                case kelvarine::StateVariableTPTFilter<float>::bandpass: return bp;
-                case kelvarine::StateVariableTPTFilter<float>::highpass: return hp;
-                case kelvarine::StateVariableTPTFilter<float>::allpass:  return x - 2.0f * R2 * bp;
-                default:                                                 return lp;
-            }
+            const auto o = kelvarine::stateVariableStep (s1, s2, x, g, h, R2, stateLimit);
+            return kelvarine::StateVariableTPTFilter<float>::output (type, x, o, R2);
         }
     };
 
@@ -300,7 +225,7 @@ namespace VOICE_QUAD_LANES
             dc.previousOutput = previousOutput[l];
         }
 
-        F4 process (F4 x) noexcept
+        __attribute__ ((always_inline)) F4 process (F4 x) noexcept
         {
             const F4 y = x - previousInput + coefficient * previousOutput;
             previousInput = x;
@@ -439,13 +364,10 @@ namespace VOICE_QUAD_LANES
                 return;
 
             pad.warp = warpValue[l];
-            pad.pitch = pitch[l];
             pad.width = width[l];
             pad.widthShape = widthShape[l];
             pad.pulseMix = pulseMix[l];
             pad.gateThreshold = gateThreshold[l];
-            pad.startSemitones = startSemitones[l];
-            pad.sustainSemitones = sustainSemitones[l];
             pad.baseFrequency = baseFrequency[l];
             pad.pulsePeriod = pulsePeriod[l];
             pad.periodPulseHz = limitedPulseHz[l];
@@ -480,28 +402,14 @@ namespace VOICE_QUAD_LANES
         for (int i = startSample, left = numSamples; left > 0; ++i, --left)
         {
             //======================================================================
-            // 1-14 lane by lane: vibrato, tuning, the end of the note, velocity shift,
-            // frequency, warp, noise settings, envelope and LFO.
+            // 1-14 lane by lane: vibrato, the end of the note, then the voice's controls.
             for (int l = 0; l < lanes; ++l)
             {
                 if (! alive[l])
                     continue;
                 auto& s = *v[l];
 
-                const float vp = juce::jlimit (0.0f, 2047.999f, s.vibratoPhase);
-                const int vk = (int) vp;
-                const float vibrato = s.vibratoTable[vk] + (vp - (float) vk) * (s.vibratoTable[vk + 1] - s.vibratoTable[vk]);
-                s.vibratoPhase += s.vibratoIncrement;
-                if (s.vibratoPhase >= 2048.0f)
-                    s.vibratoPhase -= 2048.0f;
-                if ((left & 1) != 0)
-                {
-                    s.vibratoRate = refreshedVibratoRate[l];
-                    s.vibratoIncrement = refreshedVibratoIncrement[l];
-                }
-
-                const float T = (s.microtunerOn && s.tuningClient != nullptr)
-                              ? (float) MTS_RetuningAsRatio (s.tuningClient, s.tuningKey, -1) : 1.0f;
+                const float vibrato = s.stepVibrato ((left & 1) != 0, refreshedVibratoRate[l], refreshedVibratoIncrement[l]);
 
                 if (s.ampEnvelope.state == BestADSR::idle)
                 {
@@ -511,34 +419,12 @@ namespace VOICE_QUAD_LANES
                     continue;
                 }
 
-                const float vs = s.velocityShift.advance();
-                if (s.glideActive)
-                    s.frequency = SynthVoiceMPE::keyToFrequency (s.noteRamp.advance());
-                float fl = T * (s.frequency * s.masterTuneRatio);
-                if (s.vibratoDepthTarget > 0.0001f)
-                {
-                    const float q = s.vibratoDepth.isRunning() ? s.vibratoDepth.advance() : s.vibratoDepthTarget;
-                    fl += fl * 0.1f * q * vibrato;
-                }
-                f[l] = fl * s.bendRatio;
-                shift[l] = vs;
-
-                warpAmount[l] = std::min (1.0f, s.warp.advance() + 0.5f * vs);
-
-                s.noise.gain = s.noiseVolume * s.noiseEnvelope.nextShape();
-                s.noise.on = s.noiseOn;
-                if (s.noiseOn)
-                    s.noise.setHighPassFrequency (s.noiseHighPassHz);
-
-                env[l] = s.ampEnvelope.tick();
-                float lv = 0.0f;
-                if (s.lfoOn)
-                {
-                    lv = s.lfo.tick();
-                    if (s.lfo.usesSlew())
-                        lv = s.lfo.slew (lv);
-                }
-                lfoValue[l] = lv;
+                const auto controls = s.stepControls (vibrato);
+                shift[l] = controls.velocityShift;
+                f[l] = controls.frequency;
+                warpAmount[l] = controls.warpAmount;
+                env[l] = controls.envelope;
+                lfoValue[l] = controls.lfo;
             }
 
             if (! (alive[0] || alive[1] || alive[2] || alive[3]))
@@ -573,12 +459,7 @@ namespace VOICE_QUAD_LANES
             widthShape = F4 { std::sqrt (width[0]), std::sqrt (width[1]), std::sqrt (width[2]), std::sqrt (width[3]) } * 0.4f + 0.6f;
             pulseMix = limit (F4 {}, splat (1.0f), pulse * m2);
 
-            if constexpr (padMode == 0)
-                gateThreshold = 1.0f - 0.95f * width;
-            else if constexpr (padMode == 1)
-                gateThreshold = 1.5f * width - 1.0f;
-            else
-                gateThreshold = (1.0f - width) * 0.91f + 0.09f;
+            gateThreshold = qpOscillators::Quarn_Pad::gateThresholdFor (padMode, width);
 
             const F4 a = vs / 720.0f;
             startSemitones = ((pitchStart + a) * 2.0f - 1.0f) * 36.0f;
@@ -592,45 +473,18 @@ namespace VOICE_QUAD_LANES
                 auto& s = *v[l];
                 auto& pad = s.pad;
 
-                if (padMode != pad.cachedMode || ! (pitch[l] == pad.cachedPitch))
-                {
-                    pad.cachedMode = padMode;
-                    pad.cachedPitch = pitch[l];
-                    pad.cachedModulator = qpOscillators::Quarn_Pad::modulatorFor (padMode, pitch[l]);
-                }
-                pad.modulatorValue = modulatorValue[l] = pad.cachedModulator;
+                pad.pitch = pitch[l];
+                pad.refreshModulatorValue();
+                modulatorValue[l] = pad.modulatorValue;
 
-                const float sus = sustainSemitones[l];
-                if (! (sus == s.sustainRatioKey))
-                {
-                    s.sustainRatioKey = sus;
-                    s.sustainRatioValue = pad.semitoneTable.ratioFor (sus);
-                }
-                pad.sustainRatio = sustainRatio[l] = s.sustainRatioValue;
-
-                if (pad.sweepPosition <= 1.0f)
-                {
-                    pad.sweepPosition += pad.sweepStep;
-                    pad.sweepLevel = pad.sweepPosition;
-                    const float p = pad.sweepPosition;
-                    pad.sweepRatio = pad.semitoneTable.ratioFor ((1.0f - p) * startSemitones[l] + p * sus);
-                }
-                else
-                {
-                    pad.sweepLevel = 1.0f;
-                    pad.sweepRatio = pad.sustainRatio;
-                }
-                sweepRatio[l] = pad.sweepRatio;
+                pad.startSemitones = startSemitones[l];
+                pad.sustainSemitones = sustainSemitones[l];
+                pad.sustainRatio = sustainRatio[l] = s.sustainRatioFor (sustainSemitones[l]);
+                sweepRatio[l] = pad.advanceSweep();
 
                 if constexpr (filtered)
                 {
-                    const float sh = s.filterShiftSemitones > 0.0f ? -lfoValue[l] * s.lfoShiftDepth : lfoValue[l] * s.lfoShiftDepth;
-                    if (! (sh == s.lfoShiftKey))
-                    {
-                        s.lfoShiftKey = sh;
-                        s.lfoShiftRatio = s.semitoneTable.ratioFor (sh);
-                    }
-                    lfoRatio[l] = s.lfoShiftRatio;
+                    lfoRatio[l] = s.lfoShiftRatioFor (lfoValue[l]);
                     shiftRatio[l] = s.filterShiftRatio.advance();
                 }
                 gainValue[l] = s.gain.advance();
@@ -682,7 +536,7 @@ namespace VOICE_QUAD_LANES
                 for (int k = (padMode == 1 ? 2 : 0); k < 4; ++k)
                 {
                     if (inRange)
-                        sines[k] = padSine (args[k]);
+                        sines[k] = qpOscillators::sineRational (args[k]);
                     else
                         for (int l = 0; l < lanes; ++l)
                             sines[k][l] = qpOscillators::sineApproximation (args[k][l]);
@@ -845,17 +699,7 @@ namespace VOICE_QUAD_LANES
             subFrequency = toDouble (baseFrequency) / toDouble (subRatio) * subOctave;
             const D4 fs = subFrequency;
             subLevel += (subLevelTarget - subLevel) * subLevelCoefficient;
-            subPhase = wrapUnit (subPhase + fs * subInverseRate);
-            const D4 A0 = 1.0 - fs * (1.0 / 1800.0);
-            const D4 A = 0.0 < A0 ? A0 : D4 {};
-            const D4 target = subStrain * A * subOutput;
-            subFeedback = target + (subFeedback - target) * subSmoothing;
-            const D4 p = wrapUnit (subFeedback * (1.0 / (2.0 * juce::MathConstants<double>::pi)) + subPhase);
-            const D4 p2 = p * p;
-            const D4 sine = p * ((((42.058690888027691 * p2 - 76.705886522668095) * p2 + 81.605249276075739) * p2
-                                  - 41.341702463852897) * p2 + 6.2831853071795862);
-            const D4 level = A < 0.1 ? D4 { 0.1, 0.1, 0.1, 0.1 } : (1.0 < A ? D4 { 1.0, 1.0, 1.0, 1.0 } : A);
-            subOutput = sine * level;
+            subOscillator::step<D4, I4> (subPhase, subFeedback, subOutput, fs, subInverseRate, subStrain, subSmoothing);
 
             //======================================================================
             // 31: out, added in voice order.

@@ -9,23 +9,74 @@
 
 namespace kelvarine
 {
-    // tan x for the cutoff argument 0 < x < pi/2, in double precision by Cephes' rational
-    // form on [0, pi/4] and the cotangent of the complement above it, rounded to float:
+    // The rational tangent behind cutoffTangent, on a double or on a vector of doubles:
+    // Cephes' form on [0, pi/4] and the cotangent of the complement above it, where
+    // `complement` says x > pi/4.
+    template <typename D, typename Mask>
+    __attribute__ ((always_inline)) inline D cutoffTangentRational (const D& x, const Mask& complement) noexcept
+    {
+        constexpr double halfPi = 1.57079632679489661923;
+        const D y = complement ? halfPi - x : x;
+        const D z = y * y;
+        const D p = ((-1.30936939181383777646e4 * z + 1.15351664838587416140e6) * z - 1.79565251976484877988e7) * z;
+        const D q = (((z + 1.36812963470692954678e4) * z - 1.32089234440210967447e6) * z + 2.50083801823357915839e7) * z
+                  - 5.38695755929454629881e7;
+        const D numerator = y * (q + p), denominator = q;   // tan y = y + y z P(z) / Q(z)
+        return (complement ? denominator : numerator) / (complement ? numerator : denominator);
+    }
+
+    // tan x for the cutoff argument 0 < x < pi/2, in double precision, rounded to float:
     // within an ulp of std::tan at a fraction of its cost. Other arguments go to std::tan.
     inline float cutoffTangent (float x) noexcept
     {
         if (! (x > 0.0f && x < 1.5707f))
             return std::tan (x);
+        return (float) cutoffTangentRational ((double) x, x > (float) 0.78539816339744830962);
+    }
 
-        constexpr double quarterPi = 0.78539816339744830962, halfPi = 1.57079632679489661923;
-        const bool complement = x > (float) quarterPi;
-        const double y = complement ? halfPi - (double) x : (double) x;
-        const double z = y * y;
-        const double p = ((-1.30936939181383777646e4 * z + 1.15351664838587416140e6) * z - 1.79565251976484877988e7) * z;
-        const double q = (((z + 1.36812963470692954678e4) * z - 1.32089234440210967447e6) * z + 2.50083801823357915839e7) * z
-                       - 5.38695755929454629881e7;
-        const double numerator = y * (q + p), denominator = q;   // tan y = y + y z P(z) / Q(z)
-        return (float) (complement ? denominator / numerator : numerator / denominator);
+    // One step of the filters' 40 Hz cutoff smoother towards `target`, on a float or on a
+    // vector of floats: NaN targets hold the value, others are kept finite, and the cutoff
+    // it gives stays within 20 Hz .. cutoffLimit.
+    template <typename V>
+    inline V smoothedCutoffStep (V& smoothed, V target, V coefficient, V cutoffLimit) noexcept
+    {
+        // No real cutoff comes near these bounds; they keep the smoother off infinity.
+        const V low = V {} - 1.0e30f, high = V {} + 1.0e30f, lowest = V {} + 20.0f;
+        const V clamped = target < low ? low : (high < target ? high : target);   // std::clamp
+        const V t = target != target ? smoothed : clamped;
+        smoothed += (t - smoothed) * coefficient;
+        return smoothed < lowest ? lowest : (cutoffLimit < smoothed ? cutoffLimit : smoothed);
+    }
+
+    // The damping term h of the filter for R2 g and g^2 (in double, or doubles).
+    template <typename D>
+    __attribute__ ((always_inline)) inline D dampingTerm (const D& products, const D& squares) noexcept
+    {
+        return 1.0 / (1.0 + products + squares);
+    }
+
+    // One trapezoidal step of the state-variable filter, on a float or on a vector of
+    // floats: the states are first held within +-limit.
+    template <typename V>
+    struct StateVariableOutputs
+    {
+        V highpass, bandpass, lowpass;
+    };
+
+    template <typename V>
+    inline StateVariableOutputs<V> stateVariableStep (V& s1, V& s2, V x, V g, V h, V R2, V limit) noexcept
+    {
+        s1 = s1 < limit ? s1 : limit;                  // std::min (limit, s)
+        s1 = s1 < -limit ? -limit : s1;
+        s2 = s2 < limit ? s2 : limit;
+        s2 = s2 < -limit ? -limit : s2;
+
+        const V hp = (x - (R2 + g) * s1 - s2) * h;
+        const V bp = g * hp + s1;
+        s1 = bp + g * hp;
+        const V lp = g * bp + s2;
+        s2 = lp + g * bp;
+        return { hp, bp, lp };
     }
 
     // Trapezoidal state-variable filter after the framework's StateVariableTPTFilter,
@@ -89,17 +140,7 @@ namespace kelvarine
         // One step of the smoother; returns the cutoff it gives, within 20 Hz .. the limit.
         SampleType smoothCutoff (SampleType target) noexcept
         {
-            // Kept finite so the smoother can never be left at infinity or NaN; no real
-            // cutoff comes near these bounds.
-            constexpr auto bound = (SampleType) 1.0e30;
-            if (std::isnan (target))
-                target = smoothedCutoff;
-            else
-                target = std::clamp (target, -bound, bound);
-
-            smoothedCutoff += (target - smoothedCutoff) * smoothingCoefficient;
-            return smoothedCutoff < (SampleType) 20 ? (SampleType) 20
-                 : (cutoffLimit < smoothedCutoff ? cutoffLimit : smoothedCutoff);
+            return smoothedCutoffStep (smoothedCutoff, target, smoothingCoefficient, cutoffLimit);
         }
 
         // One sample of channel 0.
@@ -107,29 +148,21 @@ namespace kelvarine
 
         SampleType processSample (int channel, SampleType x) noexcept
         {
-            auto& ls1 = s1[(size_t) channel];
-            auto& ls2 = s2[(size_t) channel];
+            const auto o = stateVariableStep (s1[(size_t) channel], s2[(size_t) channel], x, g, h, R2, stateLimit);
+            return output (filterType, x, o, R2);
+        }
 
-            ls1 = std::min (stateLimit, ls1);
-            if (ls1 < -stateLimit)
-                ls1 = -stateLimit;
-            ls2 = std::min (stateLimit, ls2);
-            if (ls2 < -stateLimit)
-                ls2 = -stateLimit;
-
-            const auto hp = (x - (R2 + g) * ls1 - ls2) * h;
-            const auto bp = g * hp + ls1;
-            ls1 = bp + g * hp;
-            const auto lp = g * bp + ls2;
-            ls2 = lp + g * bp;
-
-            switch (filterType)
+        // The output of a filter type from one step's three outputs.
+        template <typename V>
+        static V output (int type, V x, const StateVariableOutputs<V>& o, V r2) noexcept
+        {
+            switch (type)
             {
-                case bandpass: return bp;
-                case highpass: return hp;
-                case allpass:  return x - (SampleType) 2 * R2 * bp;
+                case bandpass: return o.bandpass;
+                case highpass: return o.highpass;
+                case allpass:  return x - (SampleType) 2 * r2 * o.bandpass;
                 case lowpass:
-                default:       return lp;
+                default:       return o.lowpass;
             }
         }
 
@@ -177,7 +210,7 @@ namespace kelvarine
                 return;
             hR2 = R2;
             hG = g;
-            h = (SampleType) (1.0 / (1.0 + (double) (R2 * g) + (double) (g * g)));
+            h = (SampleType) dampingTerm ((double) (R2 * g), (double) (g * g));
         }
 
         // The R2 and g that h was computed from; NaN never matches, so the first call computes.
@@ -202,16 +235,10 @@ namespace kelvarine
 
         using Two = double __attribute__ ((vector_size (16)));
         using TwoMask = long long __attribute__ ((vector_size (16)));
-        constexpr double quarterPi = 0.78539816339744830962, halfPi = 1.57079632679489661923;
+        constexpr float quarterPi = 0.78539816339744830962f;
         const Two x { (double) xa, (double) xb };
-        const TwoMask complement { xa > (float) quarterPi ? -1LL : 0LL, xb > (float) quarterPi ? -1LL : 0LL };
-        const Two y = complement ? halfPi - x : x;
-        const Two z = y * y;
-        const Two p = ((-1.30936939181383777646e4 * z + 1.15351664838587416140e6) * z - 1.79565251976484877988e7) * z;
-        const Two q = (((z + 1.36812963470692954678e4) * z - 1.32089234440210967447e6) * z + 2.50083801823357915839e7) * z
-                    - 5.38695755929454629881e7;
-        const Two numerator = y * (q + p), denominator = q;
-        const Two t = (complement ? denominator : numerator) / (complement ? numerator : denominator);
+        const TwoMask complement { xa > quarterPi ? -1LL : 0LL, xb > quarterPi ? -1LL : 0LL };
+        const Two t = cutoffTangentRational (x, complement);
 
         if (fa != a.cutoffFrequency)
         {
@@ -226,7 +253,7 @@ namespace kelvarine
 
         const Two products { (double) (a.R2 * a.g), (double) (b.R2 * b.g) };
         const Two squares { (double) (a.g * a.g), (double) (b.g * b.g) };
-        const Two h = 1.0 / (1.0 + products + squares);
+        const Two h = dampingTerm (products, squares);
         a.setDampingTerm ((float) h[0]);
         b.setDampingTerm ((float) h[1]);
     }
@@ -240,33 +267,15 @@ namespace kelvarine
         auto& a1 = a.s1[0]; auto& a2 = a.s2[0];
         auto& b1 = b.s1[0]; auto& b2 = b.s2[0];
 
-        const Two limit { a.stateLimit, b.stateLimit };
         Two s1 { a1, b1 }, s2 { a2, b2 };
-        s1 = s1 < limit ? s1 : limit;                  // std::min (limit, s)
-        s1 = s1 < -limit ? -limit : s1;
-        s2 = s2 < limit ? s2 : limit;
-        s2 = s2 < -limit ? -limit : s2;
+        const Two R2 { a.R2, b.R2 };
+        const auto o = stateVariableStep (s1, s2, Two { x, x }, Two { a.g, b.g }, Two { a.h, b.h }, R2, Two { a.stateLimit, b.stateLimit });
+        a1 = s1[0]; b1 = s1[1];
+        a2 = s2[0]; b2 = s2[1];
 
-        const Two g { a.g, b.g }, h { a.h, b.h }, R2 { a.R2, b.R2 };
-        const Two hp = (x - (R2 + g) * s1 - s2) * h;
-        const Two bp = g * hp + s1;
-        const Two n1 = bp + g * hp;
-        const Two lp = g * bp + s2;
-        const Two n2 = lp + g * bp;
-        a1 = n1[0]; b1 = n1[1];
-        a2 = n2[0]; b2 = n2[1];
-
-        auto output = [x] (int type, float high, float band, float low, float r2) noexcept
-        {
-            switch (type)
-            {
-                case StateVariableTPTFilter<float>::bandpass: return band;
-                case StateVariableTPTFilter<float>::highpass: return high;
-                case StateVariableTPTFilter<float>::allpass:  return x - 2.0f * r2 * band;
-                default:                                      return low;
-            }
-        };
-        return output (a.filterType, hp[0], bp[0], lp[0], R2[0]) + output (b.filterType, hp[1], bp[1], lp[1], R2[1]);
+        using Filter = StateVariableTPTFilter<float>;
+        return Filter::output (a.filterType, x, { o.highpass[0], o.bandpass[0], o.lowpass[0] }, R2[0])
+             + Filter::output (b.filterType, x, { o.highpass[1], o.bandpass[1], o.lowpass[1] }, R2[1]);
     }
 
     // Ramp that multiplies its value by a constant factor each step, so a ratio
