@@ -17,8 +17,8 @@
 
 DrovaneAudioProcessor::DrovaneAudioProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      brain (apvts),
       apvts (*this, &undoManager, "Velloro_Synth", createParameterLayout()),
+      brain (apvts),
       presetManager (apvts)
 {
     // Data folder; a failure is shown to the user and construction goes on.
@@ -97,12 +97,12 @@ juce::AudioProcessorValueTreeState::ParameterLayout DrovaneAudioProcessor::creat
         const auto& p = FxParams[row];
         const juce::ParameterID id { p.id, 1 };
 
-        if (row == 12)
+        if (row == paramRow ("oscchoice"))
         {
             params.push_back (std::make_unique<juce::AudioParameterChoice> (id, p.name, oscLabels, 0));
             continue;
         }
-        if (row == 5)
+        if (row == paramRow ("md1"))
         {
             params.push_back (std::make_unique<juce::AudioParameterChoice> (id, p.name, typeLabels, 1));
             continue;
@@ -114,13 +114,14 @@ juce::AudioProcessorValueTreeState::ParameterLayout DrovaneAudioProcessor::creat
 
         switch (row)
         {
-            case 0: case 2: toText = plain (semitoneText); break;
-            case 1: toText = withProcessor (pitchTimeText); break;
-            case 4: toText = withProcessor (pitchText); break;
-            case 6: toText = plain (beatingText); break;
-            case 11: range.skew = 0.6f; break;
-            case 15: range.skew = 0.4f; break;
-            case 16:
+            case paramRow ("ps1"):
+            case paramRow ("pe1"): toText = plain (semitoneText); break;
+            case paramRow ("pt1"): toText = withProcessor (pitchTimeText); break;
+            case paramRow ("qt1"): toText = withProcessor (pitchText); break;
+            case paramRow ("oscfix"): toText = plain (beatingText); break;
+            case paramRow ("wr3"): range.skew = 0.6f; break;
+            case paramRow ("sv1"): range.skew = 0.4f; break;
+            case paramRow ("se1"):
             {
                 range.setSkewForCentre (0.5f);
                 const float step = p.step;
@@ -128,33 +129,39 @@ juce::AudioProcessorValueTreeState::ParameterLayout DrovaneAudioProcessor::creat
                 fromText = [step] (const juce::String& t) { return noiseEnvFromText (t, step); };
                 break;
             }
-            case 17: toText = plain (noiseHighPassText); break;
-            case 21: range.skew = 0.8f; break;
-            case 22: toText = plain (filterModeText); break;
-            case 24: toText = plain (resonanceText); break;
-            case 26: toText = plain (saturationText); break;
-            case 27: range.skew = 0.8f; break;
-            case 31: range.skew = 0.5f; break;
-            case 32: range.skew = 1.4f; break;
-            case 34: case 35: case 37: toText = plain (envTimeText); break;
-            case 36: toText = plain (sustainText); break;
-            case 38: toText = plain (velocityText); break;
-            case 42: toText = plain (arpRateText); break;
-            case 49: toText = plain (lfoWaveText); break;
-            case 50: toText = withProcessor (lfoRateText); break;
-            case 61: toText = plain (vibratoRateText); break;
-            case 63: case 67: case 69: case 72: case 73: toText = plain (hertzText); break;
-            case 77: toText = withProcessor (delayTimeText); break;
-            case 79: range.skew = 0.4f; break;
-            case 89: range.skew = 0.5f; break;
-            case 90:
+            case paramRow ("sf1"): toText = plain (noiseHighPassText); break;
+            case paramRow ("volume1"): range.skew = 0.8f; break;
+            case paramRow ("bpfilter1"): toText = plain (filterModeText); break;
+            case paramRow ("qafilter1"): toText = plain (resonanceText); break;
+            case paramRow ("crap"): toText = plain (saturationText); break;
+            case paramRow ("drymix"): range.skew = 0.8f; break;
+            case paramRow ("kbhz2"): range.skew = 0.5f; break;
+            case paramRow ("kbgain"): range.skew = 1.4f; break;
+            case paramRow ("attack1"):
+            case paramRow ("decay1"):
+            case paramRow ("release1"): toText = plain (envTimeText); break;
+            case paramRow ("sustain1"): toText = plain (sustainText); break;
+            case paramRow ("velocity1"): toText = plain (velocityText); break;
+            case paramRow ("arprate"): toText = plain (arpRateText); break;
+            case paramRow ("lfowave"): toText = plain (lfoWaveText); break;
+            case paramRow ("lforate"): toText = withProcessor (lfoRateText); break;
+            case paramRow ("vibrate"): toText = plain (vibratoRateText); break;
+            case paramRow ("sweeprate"):
+            case paramRow ("nfhertz"):
+            case paramRow ("hshertz"):
+            case paramRow ("hphertz"):
+            case paramRow ("lphertz"): toText = plain (hertzText); break;
+            case paramRow ("delay"): toText = withProcessor (delayTimeText); break;
+            case paramRow ("mod"): range.skew = 0.4f; break;
+            case paramRow ("gliderate"): range.skew = 0.5f; break;
+            case paramRow ("masterpitch"):
                 toText = plain (masterPitchText);
                 fromText = masterPitchFromText;
                 break;
-            case 95: toText = plain (mixRatioText); break;
-            case 96: toText = plain (mixDelayText); break;
-            case 97: toText = plain (mixDecayText); break;
-            default: break;   // row 87 included: an empty function keeps the framework's text
+            case paramRow ("mixratioap"): toText = plain (mixRatioText); break;
+            case paramRow ("msphaseap"): toText = plain (mixDelayText); break;
+            case paramRow ("mixdecay"): toText = plain (mixDecayText); break;
+            default: break;   // mwtarget included: an empty function keeps the framework's text
         }
 
         // Typed text is read like the framework reads it, but without its overflow on long exponents.
@@ -164,7 +171,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout DrovaneAudioProcessor::creat
                               .withStringFromValueFunction (std::move (toText))
                               .withValueFromStringFunction (std::move (fromText));
 
-        // Rows 11 and 61 have a table default below their range. The framework would
+        // Warp Time and Vib Rate have a table default below their range. The framework would
         // clamp it to the minimum anyway; handing it the clamped value gives the same
         // parameter without tripping the range's assertion on every read.
         params.push_back (std::make_unique<juce::AudioParameterFloat> (id, p.name, range, effectiveDefault (row), attributes));

@@ -39,6 +39,9 @@ public:
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    // Single precision only; the framework's double-precision forms stay visible, unused.
+    using juce::AudioProcessor::processBlock;
+    using juce::AudioProcessor::processBlockBypassed;
 
     double getTailLengthSeconds() const override { return 0.0; }
     bool acceptsMidi() const override { return true; }
@@ -88,14 +91,15 @@ public:
     bool isVoiceStealingOn() const noexcept { return synth.isVoiceStealingEnabled(); }
 
     //==============================================================================
-    // Members, in the order they are built.
+    // Members, in the order they are built; each is built before the first that takes it
+    // (the parameter state takes the undo manager, the generator data the parameter state).
     juce::String dataFolderPath;
     juce::File dataFolder;
     kelvarine::MidiCCLearnManager midiCCManager;
-    kelvarine::Brain brain;
-    juce::AudioProcessorValueTreeState apvts;
-    kelvarine::PresetManager presetManager;
     juce::UndoManager undoManager;
+    juce::AudioProcessorValueTreeState apvts;
+    kelvarine::Brain brain;
+    kelvarine::PresetManager presetManager;
 
 private:
     std::array<std::atomic<float>*, kNumParams> rawParams {};

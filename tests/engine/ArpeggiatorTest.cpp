@@ -157,7 +157,7 @@ namespace
         PatternCase { "SingleNoteWithJump", 0.0f, -12.0f, { 50 }, { 50, 38, 50, 38 } },
         PatternCase { "JumpBeyondMidiRangeIsSilent", 0.0f, 12.0f, { 120 }, { 120, 120, 120 } },
         PatternCase { "NegativeJumpBelowZeroIsSilent", 0.0f, -12.0f, { 5 }, { 5, 5 } }),
-        [] (const auto& info) { return std::string (info.param.name); });
+        [] (const auto& testCase) { return std::string (testCase.param.name); });
 
     TEST (Arpeggiator, SilentStepSendsNothingAndReleasesTheLastNote)
     {
@@ -255,7 +255,7 @@ namespace
         VelocityCase { "Odd", 2.0f, { 127, 34, 127, 127, 34, 127 } },
         VelocityCase { "Even", 3.0f, { 34, 127, 34, 34, 127, 34 } },
         VelocityCase { "UnknownActsAsOff", 7.0f, { 127, 127, 127 } }),
-        [] (const auto& info) { return std::string (info.param.name); });
+        [] (const auto& testCase) { return std::string (testCase.param.name); });
 
     TEST (Arpeggiator, RandomVelocityAccentsSomeSteps)
     {

@@ -98,7 +98,9 @@ TEST (MasterChain, AnEffectTailKeepsTheChainAwake)
         const bool loud = rig.buffer.getMagnitude (0, rig.buffer.getNumSamples()) >= 1.0e-4f;
         quietBlocks = loud ? 0 : quietBlocks + 1;
         if (rig.processor.areEffectsAsleep())
+        {
             EXPECT_GE (quietBlocks, limitBlocks - 1);
+        }
     }
     // The feedback tail decays below the threshold eventually; sleep only follows that.
     EXPECT_TRUE (rig.processor.areEffectsAsleep());

@@ -343,7 +343,7 @@ namespace
         FileCase { "FifthOnAControllerDropped",
                    R"(<Binding cc="6" paramID="ps1"/><Binding cc="6" paramID="pt1"/><Binding cc="6" paramID="pe1"/><Binding cc="6" paramID="hr1"/><Binding cc="6" paramID="qt1"/>)",
                    { { 6, "hr1", 0.0f, 1.0f }, { 6, "pe1", 0.0f, 1.0f }, { 6, "ps1", 0.0f, 1.0f }, { 6, "pt1", 0.0f, 1.0f } } }),
-        [] (const auto& info) { return std::string (info.param.name); });
+        [] (const auto& testCase) { return std::string (testCase.param.name); });
 
     TEST_F (MidiMap, LowerCaseRootIsAccepted)
     {

@@ -182,5 +182,7 @@ TEST_F (ParameterLayoutTest, ChoiceParameters)
 
     for (int r = 0; r < kNumParams; ++r)
         if (r != 5 && r != 12)
+        {
             EXPECT_NE (dynamic_cast<juce::AudioParameterFloat*> (&param (r)), nullptr) << r;
+        }
 }
