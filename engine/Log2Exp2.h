@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 // log2 and exp2 in double precision (about 1e-14 relative), written once for a plain
 // double and for vectors of doubles, with the same operations in both: a voice and four
@@ -68,5 +70,20 @@ namespace kelvarine::log2exp2
                           + 0.0013333558146428441) * f + 0.009618129107628477) * f + 0.055504108664821576) * f
                        + 0.2402265069591007) * f + 0.6931471805599453) * f + 1.0;
         return p * fromBits<V> (((n + 1023LL) & 0x7FFLL) << 52);
+    }
+
+    // log2 of a float, correctly rounded (the library's is off by an ulp now and then);
+    // zero, negative and non-finite values take the library's.
+    inline float log2Rounded (float y) noexcept
+    {
+        if (! (y > 0.0f && y <= std::numeric_limits<float>::max()))
+            return std::log2 (y);
+        return (float) log2<double, long long> ((double) y);
+    }
+
+    // 10^x as exp2 in double precision, rounded to float: within an ulp of std::pow.
+    inline float powerOfTen (float x) noexcept
+    {
+        return (float) exp2<double, long long> ((double) x * 3.32192809488736234787);
     }
 }

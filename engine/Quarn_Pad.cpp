@@ -55,9 +55,10 @@ namespace qpOscillators
 
     float MagicCircleOscillator::step() noexcept
     {
-        auto s = state();
-        const float v = s.step();
-        setState (s);
+        CircleLanes<lanes::Pack<1>> lane;
+        lane.load (0, *this);
+        const float v = lane.step<true>();
+        lane.store (0, *this);
         return v;
     }
 
@@ -148,38 +149,17 @@ namespace qpOscillators
 
     void Quarn_Pad::setHz (float hz) noexcept
     {
+        using Lanes = PadLanes<lanes::Pack<1>>;
         const float ratio = advanceSweep();
         baseFrequency = ratio * hz;
-        const float f = baseFrequency;
-        const float b = beatingHz;
-        float pulseHz = 1.0f;
 
-        switch (mode)
-        {
-            case 0:
-                pulseHz = modulatorValue + b;
-                modulator.setFrequency (trackModulator ? (modulatorValue + b) * f : modulatorValue + b);
-                break;
-            case 1:
-                modulator.setFrequency (b + modulatorValue * f);
-                pulseHz = modulatorValue * f;
-                break;
-            case 2:
-                pulseHz = modulatorValue * f + b;
-                modulator.setFrequency (pulseHz);
-                break;
-            default:
-                break;
-        }
+        float modulatorHz = 0.0f;
+        const float pulseHz = Lanes::pulseFrequency (mode, modulatorValue, baseFrequency, beatingHz, trackModulator, modulatorHz);
+        if (mode >= 0 && mode <= 2)
+            modulator.setFrequency (modulatorHz);
+        carrier.setFrequency (baseFrequency);
 
-        carrier.setFrequency (f);
-
-        // A pulse at 0 Hz or below would make the period infinite or negative, and one
-        // above the counter rate a period under one sample; either way the pulse sticks.
-        // Limited to 0.1 Hz .. half the counter rate, the period is 2 samples or more.
-        const float highestPulseHz = 0.5f * counterRate;
-        const float limitedPulseHz = pulseHz > minimumPulseHz ? (pulseHz < highestPulseHz ? pulseHz : highestPulseHz)
-                                                              : minimumPulseHz;
+        const float limitedPulseHz = Lanes::limitedPulseFrequency (pulseHz, counterRate);
         if (limitedPulseHz != periodPulseHz || counterRate != periodCounterRate)
         {
             periodPulseHz = limitedPulseHz;
@@ -191,104 +171,27 @@ namespace qpOscillators
 
     void Quarn_Pad::refreshLevels() noexcept
     {
+        // The levels only change with the width shape (not used in mode 1) and the pulse mix.
         const bool newWidth = mode != 1 && widthShape != cachedWidthShape;
-
-        // Equal-power cross-fade from the gated carrier to the gate signal.
         const float d = pulseMix > 0.0f ? (pulseMix < 1.0f ? pulseMix : 1.0f) : 0.0f;
         const bool newMix = d != cachedMix;
         if (! (newWidth || newMix))
             return;
 
-        // sin and cos (as sin (pi/2 - x)) of both angles side by side, the same float
-        // operations as sineApproximation() lane by lane; arguments beyond +-pi (never
-        // from the voice) take the scalar path.
-        using Four = float __attribute__ ((vector_size (16)));
-        const float w = widthShape * halfPi, m = d * halfPi;
-        const Four x { w, halfPi - w, halfPi - m, m };
-        const auto within = (x <= pi) & (x >= -pi);
-        const bool inRange = (within[0] & within[1] & within[2] & within[3]) != 0;
-
-        float sines[4];
-        if (inRange)
-        {
-            const Four v = sineRational (x);
-            std::memcpy (sines, &v, sizeof (sines));
-        }
-        else
-        {
-            for (int i = 0; i < 4; ++i)
-                sines[i] = sineApproximation (x[i]);
-        }
-
+        PadLanes<lanes::Pack<1>>::Levels levels { pulseLevel, modulatorLevel, carrierLevel, gateLevel };
+        PadLanes<lanes::Pack<1>>::levels (mode, widthShape, pulseMix, levels);
         if (newWidth)
         {
             cachedWidthShape = widthShape;
-            pulseLevel = sines[0];
-            modulatorLevel = sines[1];
+            pulseLevel = levels.pulse;
+            modulatorLevel = levels.modulator;
         }
         if (newMix)
         {
             cachedMix = d;
-            carrierLevel = sines[2];
-            gateLevel = sines[3];
+            carrierLevel = levels.carrier;
+            gateLevel = levels.gate;
         }
-    }
-
-    // One oscillator step on local copies of the state. The levels only change with
-    // the controls, which hold for a whole device sample, so refreshLevels() runs once
-    // per device sample and the four HQ ticks share it.
-    struct Quarn_Pad::TickState
-    {
-        MagicCircleOscillator::State carrier, modulator;
-        float lastOutput, pulseCounter;
-    };
-
-    template <bool restartPossible>
-    inline float Quarn_Pad::tick (TickState& t) const noexcept
-    {
-        // Once both oscillators have stepped no restart is pending, so the HQ ticks
-        // after the first skip the check.
-        auto step = [] (MagicCircleOscillator::State& o) noexcept { return restartPossible ? o.step() : o.rotate(); };
-        float c = step (t.carrier);
-        float g;
-
-        if (mode == 1)
-        {
-            const float m = step (t.modulator);
-            if (m >= gateThreshold)
-            {
-                g = 1.0f;
-            }
-            else
-            {
-                g = -1.0f;
-                c = holdFactor * t.lastOutput;
-            }
-        }
-        else
-        {
-            if (t.pulseCounter >= pulsePeriod)
-                t.pulseCounter -= pulsePeriod;
-            const float count = t.pulseCounter;
-            t.pulseCounter += 1.0f;
-
-            const float pulse = count < pulsePeriod * gateThreshold * 0.5f ? pulseLevel : -pulseLevel;
-            const float m = step (t.modulator);
-            g = pulse + modulatorLevel * m;
-            if (g <= 0.0f)
-                c = holdFactor * t.lastOutput;
-        }
-
-        if (std::abs (c) <= 1.0e-8f)
-            c = 0.0f;
-        t.lastOutput = c;
-
-        return carrierLevel * c + gateLevel * g;
-    }
-
-    inline float Quarn_Pad::warped (float h) const noexcept
-    {
-        return warped (h, warp);
     }
 
     float Quarn_Pad::warped (float h, float e) noexcept
@@ -299,114 +202,29 @@ namespace qpOscillators
         return warpFold (h, e);
     }
 
-    // The warp of the four HQ ticks at once: the same float operations lane by lane, so
-    // every lane equals warped(). Arguments beyond +-3 pi, which need the remainder, take
-    // the scalar path.
-    inline void Quarn_Pad::warpFour (float* values) const noexcept
-    {
-        warpFour (values, warp);
-    }
-
-    void Quarn_Pad::warpFour (float* values, float e) noexcept
-    {
-        if (e <= 0.0005f)
-            return;
-
-        using Four = float __attribute__ ((vector_size (16)));
-        Four h;
-        std::memcpy (&h, values, sizeof (h));
-
-        auto sine = [] (Four x) noexcept
-        {
-            constexpr float twoPiF = 2.0f * pi;
-            x = x > pi ? x - twoPiF : (x < -pi ? x + twoPiF : x);
-            return sineRational (x);
-        };
-        auto inRange = [] (Four x) noexcept
-        {
-            constexpr float threePi = 3.0f * pi;
-            const auto within = (x < threePi) & (x > -threePi);
-            return (within[0] & within[1] & within[2] & within[3]) != 0;
-        };
-
-        const Four a = pi * h;
-        Four out;
-        if (e <= 1.0f)
-        {
-            if (! inRange (a))
-            {
-                for (int i = 0; i < 4; ++i)
-                    values[i] = warped (values[i], e);
-                return;
-            }
-            out = (1.0f - e) * h + e * sine (a);
-        }
-        else
-        {
-            const Four b = a * h;
-            if (! (inRange (a) && inRange (b)))
-            {
-                for (int i = 0; i < 4; ++i)
-                    values[i] = warped (values[i], e);
-                return;
-            }
-            out = (2.0f - e) * sine (a) + (e - 1.0f) * (2.0f * sine (b) - 1.0f);
-        }
-        std::memcpy (values, &out, sizeof (out));
-    }
-
     float Quarn_Pad::tickoscs() noexcept
     {
+        using Lanes = PadLanes<lanes::Pack<1>>;
         refreshLevels();
-        TickState t { carrier.state(), modulator.state(), lastOutput, pulseCounter };
-        const float v = warped (tick<true> (t));
-        carrier.setState (t.carrier);
-        modulator.setState (t.modulator);
-        lastOutput = t.lastOutput;
-        pulseCounter = t.pulseCounter;
+        Lanes::State state;
+        Lanes::OutputFilters filters;
+        Lanes::load (0, *this, state, filters);
+        const Lanes::Controls controls { gateThreshold, pulsePeriod, holdFactor, { pulseLevel, modulatorLevel, carrierLevel, gateLevel } };
+        const float v = Lanes::warp (Lanes::tick<true> (state, mode, controls), warp);
+        Lanes::store (0, *this, state, filters);
         return v;
     }
 
     float Quarn_Pad::processSample() noexcept
     {
+        using Lanes = PadLanes<lanes::Pack<1>>;
         refreshLevels();
-        TickState t { carrier.state(), modulator.state(), lastOutput, pulseCounter };
-        float s1 = filterState1, s2 = filterState2;
-
-        if (! hqOn)
-        {
-            const float v = warped (tick<true> (t));
-            s1 = v * filterInputGain1 + s1 * filterFeedback1;
-            s2 = s1 * filterInputGain2 + s2 * filterFeedback2;
-        }
-        else
-        {
-            // Four ticks at four times the rate; the filters take the running mean so far.
-            float v[4];
-            v[0] = tick<true> (t);
-            for (int i = 1; i < 4; ++i)
-                v[i] = tick<false> (t);
-            warpFour (v);
-
-            float sum = 0.0f;
-            for (int i = 0; i < 4; ++i)
-            {
-                sum += v[i];
-                s1 = (sum * 0.25f) * filterInputGain1 + s1 * filterFeedback1;
-                s2 = s1 * filterInputGain2 + s2 * filterFeedback2;
-            }
-        }
-
-        carrier.setState (t.carrier);
-        modulator.setState (t.modulator);
-        lastOutput = t.lastOutput;
-        pulseCounter = t.pulseCounter;
-        filterState1 = s1;
-        filterState2 = s2;
-
-        if (mode == 0)
-            return std::clamp (filterState2, -1.0f, 1.0f);
-
-        return filterState2;
+        Lanes::State state;
+        Lanes::OutputFilters filters;
+        Lanes::load (0, *this, state, filters);
+        const Lanes::Controls controls { gateThreshold, pulsePeriod, holdFactor, { pulseLevel, modulatorLevel, carrierLevel, gateLevel } };
+        const float v = Lanes::output (state, mode, hqOn, controls, warp, filters);
+        Lanes::store (0, *this, state, filters);
+        return v;
     }
 }

@@ -1,21 +1,20 @@
 #pragma once
 
 #include "engine/SemitoneTable.h"
+#include "engine/VoiceLanes.h"
 
 #include <cmath>
 #include <cstdint>
 #include <limits>
 
-// The four-voice sample loops (VoiceQuad) keep the pad's caches as it does.
-namespace narrowLanes { struct QuadLoop; }
-namespace wideLanes { struct QuadLoop; }
-
 namespace qpOscillators
 {
+    namespace lanes = kelvarine::lanes;
+
     // The rational sine behind sineApproximation, for x within -pi..pi, on a float or on
     // a vector of floats lane by lane.
     template <typename V>
-    inline V sineRational (V x) noexcept
+    VELLORO_LANE_INLINE V sineRational (V x) noexcept
     {
         const V x2 = x * x;
         return -x * (((479249.0f * x2 - 52785432.0f) * x2 + 1.6406359e9f) * x2 - 1.151134e10f)
@@ -69,6 +68,7 @@ namespace qpOscillators
             computeFrequency (hz);
         }
 
+        // One step: the new y (0 on the step that restarts).
         float step() noexcept;
 
         // Back onto the unit circle; a point too near the centre restarts at x = 1, y = 0.
@@ -87,60 +87,98 @@ namespace qpOscillators
             }
         }
 
-        // The fields one step reads and writes, for loops that keep them in registers.
-        struct State
-        {
-            float x, y, k, resetRequest;
-            int32_t counter, renormInterval;
-
-            float step() noexcept
-            {
-                if (resetRequest < 0.0f)
-                {
-                    x = 1.0f;
-                    y = 0.0f;
-                    counter = 0;
-                    resetRequest = 0.0f;
-                    return 0.0f;
-                }
-
-                resetRequest = 0.0f;
-                return rotate();
-            }
-
-            // step() without a pending restart.
-            float rotate() noexcept
-            {
-                x -= k * y;
-                y += k * x;
-
-                // A fixed k keeps |y| below 2.2 between renormalisations; a k that jumps every
-                // sample can pump the amplitude without limit, so an early renormalisation caps it.
-                if (++counter >= renormInterval || std::abs (y) > maximumAmplitude)
-                {
-                    renormalise (x, y);
-                    counter = 0;
-                }
-
-                return y;
-            }
-        };
-
-        State state() const noexcept { return { x, y, k, resetRequest, counter, renormInterval }; }
-        void setState (const State& s) noexcept
-        {
-            x = s.x;
-            y = s.y;
-            resetRequest = s.resetRequest;
-            counter = s.counter;
-        }
-
     private:
         void computeFrequency (float hz) noexcept;
 
         // NaN keys never match, so the first call computes.
         float lastHz = std::numeric_limits<float>::quiet_NaN();
         double lastRate = 0.0, lastRadiansPerSample = 0.0;
+    };
+
+    // A magic circle in each lane of a pack (one lane: the oscillator's own step).
+    template <typename P>
+    struct CircleLanes
+    {
+        using F = typename P::F;
+        using I = typename P::I;
+        F x, y, k, resetRequest;
+        I counter, renormInterval;
+
+        VELLORO_LANE_INLINE void load (int l, const MagicCircleOscillator& o) noexcept
+        {
+            lanes::setLane (x, l, o.x);
+            lanes::setLane (y, l, o.y);
+            lanes::setLane (k, l, o.k);
+            lanes::setLane (resetRequest, l, o.resetRequest);
+            lanes::setLane (counter, l, o.counter);
+            lanes::setLane (renormInterval, l, o.renormInterval);
+        }
+
+        VELLORO_LANE_INLINE void store (int l, MagicCircleOscillator& o) const noexcept
+        {
+            o.x = lanes::lane (x, l);
+            o.y = lanes::lane (y, l);
+            o.resetRequest = lanes::lane (resetRequest, l);
+            o.counter = lanes::lane (counter, l);
+        }
+
+        // k and the renormalisation interval for `hz` (the oscillator keeps them while the
+        // frequency holds, which gives the same values).
+        template <typename D>
+        VELLORO_LANE_INLINE void tune (const F& hz, const D& rate, const D& radiansPerSample) noexcept
+        {
+            D rotation, interval;
+            circleRotation (lanes::toDouble (hz), rate, radiansPerSample, rotation, interval);
+            k = lanes::toFloat (rotation);
+            if constexpr (P::size == 1)
+                renormInterval = (int32_t) interval;
+            else
+                renormInterval = __builtin_convertvector (interval, I);
+        }
+
+        // One step; a pending restart (restartPossible) puts the lane back at x = 1, y = 0
+        // and gives 0. A fixed k keeps |y| below 2.2 between renormalisations; a k that
+        // jumps every sample can pump the amplitude without limit, so an early
+        // renormalisation caps it.
+        template <bool restartPossible>
+        VELLORO_LANE_INLINE F step() noexcept
+        {
+            using FMask = typename P::FMask;
+            FMask restart {};
+            if constexpr (restartPossible)
+                restart = resetRequest < 0.0f;
+
+            x = x - k * y;
+            y = y + k * x;
+            counter = counter + 1;
+
+            const FMask renorm = (counter >= renormInterval) | (lanes::absOf (y) > MagicCircleOscillator::maximumAmplitude);
+            if (lanes::anyOf (renorm))
+            {
+                for (int l = 0; l < P::size; ++l)
+                {
+                    if (! lanes::laneSet (renorm, l))
+                        continue;
+                    float xl = lanes::lane (x, l), yl = lanes::lane (y, l);
+                    MagicCircleOscillator::renormalise (xl, yl);
+                    lanes::setLane (x, l, xl);
+                    lanes::setLane (y, l, yl);
+                    lanes::setLane (counter, l, 0);
+                }
+            }
+
+            if constexpr (restartPossible)
+            {
+                resetRequest = F {};
+                if (lanes::anyOf (restart))
+                {
+                    x = restart ? lanes::splat<F> (1.0f) : x;
+                    y = restart ? F {} : y;
+                    counter = restart ? I {} : counter;
+                }
+            }
+            return y;
+        }
     };
 
     // The pad oscillator: a carrier sine gated by a modulator (or by a pulse train),
@@ -229,20 +267,14 @@ namespace qpOscillators
         // Lowest pulse frequency: keeps pulsePeriod finite, positive and countable in float.
         static constexpr float minimumPulseHz = 0.1f;
 
-        // The warp of one value, and of the four HQ ticks of one sample, at a warp amount e.
+        // The warp of one value at a warp amount e (none at 0.0005 or below).
         static float warped (float h, float e) noexcept;
-        static void warpFour (float* values, float e) noexcept;
 
     private:
-        friend struct ::narrowLanes::QuadLoop;
-        friend struct ::wideLanes::QuadLoop;
-        struct TickState;
+        template <typename P>
+        friend struct PadLanes;
         void updateRates() noexcept;
         void refreshLevels() noexcept;
-        template <bool restartPossible>
-        float tick (TickState&) const noexcept;
-        float warped (float) const noexcept;
-        void warpFour (float*) const noexcept;
         static float modulatorFor (int32_t mode, float pitch) noexcept;
 
         // Values that only change with their inputs, kept between samples.
@@ -255,7 +287,233 @@ namespace qpOscillators
         float periodPulseHz = noKey, periodCounterRate = noKey, periodValue = 400.0f;
     };
 
-    // Both sample loops call these per voice and sample.
+    //==============================================================================
+    // The pad's sample steps for the lanes of a pack: one pad alone (Pack<1>, the pad's
+    // own processSample) or the pads of several voices side by side, with the same float
+    // operations lane by lane.
+    template <typename P>
+    struct PadLanes
+    {
+        using F = typename P::F;
+        using D = typename P::D;
+        using FMask = typename P::FMask;
+        static constexpr float pi = 3.14159265358979f, halfPi = 1.57079632679490f;
+
+        // Sine for |x| < 3 pi, as sineApproximation: one period off, then the rational form.
+        static VELLORO_LANE_INLINE F foldedSine (const F& x) noexcept
+        {
+            constexpr float twoPi = 2.0f * pi;
+            return sineRational (x > pi ? x - twoPi : (x < -pi ? x + twoPi : x));
+        }
+
+        // warpFold (h, e) lane by lane; lanes with an argument of 3 pi or more take the
+        // scalar form, which reduces it further.
+        static VELLORO_LANE_INLINE F warpFold (const F& h, const F& e) noexcept
+        {
+            constexpr float threePi = 3.0f * pi;
+            const F a = pi * h;
+            const FMask beyondOne = lanes::notOf (e <= 1.0f);
+            const bool folds = lanes::anyOf (beyondOne);
+            const F b = a * h;
+            FMask inRange = (a < threePi) & (a > -threePi);
+            if (folds)
+                inRange = inRange & (b < threePi) & (b > -threePi);
+            if (! lanes::allOf (inRange))
+            {
+                F out {};
+                for (int l = 0; l < P::size; ++l)
+                    lanes::setLane (out, l, ::qpOscillators::warpFold (lanes::lane (h, l), lanes::lane (e, l)));
+                return out;
+            }
+            const F sa = foldedSine (a);
+            const F gentle = (1.0f - e) * h + e * sa;
+            if (! folds)
+                return gentle;
+            return beyondOne ? (2.0f - e) * sa + (e - 1.0f) * (2.0f * foldedSine (b) - 1.0f) : gentle;
+        }
+
+        // The pad's warp: none at 0.0005 or below.
+        static VELLORO_LANE_INLINE F warp (const F& h, const F& e) noexcept
+        {
+            const FMask warping = lanes::notOf (e <= 0.0005f);
+            if (! lanes::anyOf (warping))
+                return h;
+            return warping ? warpFold (h, e) : h;
+        }
+
+        // Equal-power cross-fades: from the gate width (pulse and modulator levels, not used
+        // in mode 1) and from the pulse mix (carrier and gate levels), sin and cos as
+        // sin (pi/2 - x). Arguments beyond +-pi (never from the voice) take the scalar path.
+        struct Levels
+        {
+            F pulse, modulator, carrier, gate;
+        };
+
+        static VELLORO_LANE_INLINE void levels (int32_t mode, const F& widthShape, const F& pulseMix, Levels& out) noexcept
+        {
+            const F d = pulseMix > 0.0f ? (pulseMix < 1.0f ? pulseMix : lanes::splat<F> (1.0f)) : F {};
+            const F w = widthShape * halfPi, m = d * halfPi;
+            const F args[4] = { w, halfPi - w, halfPi - m, m };
+            bool inRange = true;
+            for (const auto& x : args)
+                inRange = inRange && lanes::allOf ((x <= pi) & (x >= -pi));
+            F sines[4];
+            for (int k = (mode == 1 ? 2 : 0); k < 4; ++k)
+            {
+                if (inRange)
+                    sines[k] = sineRational (args[k]);
+                else
+                    for (int l = 0; l < P::size; ++l)
+                        lanes::setLane (sines[k], l, sineApproximation (lanes::lane (args[k], l)));
+            }
+            if (mode != 1)
+            {
+                out.pulse = sines[0];
+                out.modulator = sines[1];
+            }
+            out.carrier = sines[2];
+            out.gate = sines[3];
+        }
+
+        // The modulator's and the pulse's frequency by mode from the modulator value, the
+        // carrier frequency and the beating; other modes leave the modulator and pulse at 1 Hz.
+        static VELLORO_LANE_INLINE F pulseFrequency (int32_t mode, const F& modulatorValue, const F& carrier, const F& beating,
+                                                     const FMask& track, F& modulatorHz) noexcept
+        {
+            switch (mode)
+            {
+                case 0:
+                    modulatorHz = track ? (modulatorValue + beating) * carrier : modulatorValue + beating;
+                    return modulatorValue + beating;
+                case 1:
+                    modulatorHz = beating + modulatorValue * carrier;
+                    return modulatorValue * carrier;
+                case 2:
+                    modulatorHz = modulatorValue * carrier + beating;
+                    return modulatorHz;
+                default:
+                    return lanes::splat<F> (1.0f);
+            }
+        }
+
+        // A pulse at 0 Hz or below would make the period infinite or negative, and one
+        // above the counter rate a period under one sample; either way the pulse sticks.
+        // Limited to 0.1 Hz .. half the counter rate, the period is 2 samples or more.
+        static VELLORO_LANE_INLINE F limitedPulseFrequency (const F& pulseHz, const F& counterRate) noexcept
+        {
+            const F highest = 0.5f * counterRate;
+            return pulseHz > Quarn_Pad::minimumPulseHz ? (pulseHz < highest ? pulseHz : highest)
+                                                       : lanes::splat<F> (Quarn_Pad::minimumPulseHz);
+        }
+
+        // What one tick reads and writes.
+        struct State
+        {
+            CircleLanes<P> carrier, modulator;
+            F lastOutput, pulseCounter;
+        };
+
+        struct Controls
+        {
+            F gateThreshold, pulsePeriod, holdFactor;
+            Levels levels;
+        };
+
+        // One sample at the oscillator rate, before warp and output filters.
+        template <bool restartPossible>
+        static VELLORO_LANE_INLINE F tick (State& s, int32_t mode, const Controls& c) noexcept
+        {
+            F carrier = s.carrier.template step<restartPossible>();
+            F gate;
+            if (mode == 1)
+            {
+                const F m = s.modulator.template step<restartPossible>();
+                const FMask open = m >= c.gateThreshold;
+                gate = open ? lanes::splat<F> (1.0f) : lanes::splat<F> (-1.0f);
+                carrier = open ? carrier : c.holdFactor * s.lastOutput;
+            }
+            else
+            {
+                s.pulseCounter = s.pulseCounter >= c.pulsePeriod ? s.pulseCounter - c.pulsePeriod : s.pulseCounter;
+                const F count = s.pulseCounter;
+                s.pulseCounter = s.pulseCounter + 1.0f;
+                const F pulse = count < c.pulsePeriod * c.gateThreshold * 0.5f ? c.levels.pulse : -c.levels.pulse;
+                const F m = s.modulator.template step<restartPossible>();
+                gate = pulse + c.levels.modulator * m;
+                carrier = gate <= 0.0f ? c.holdFactor * s.lastOutput : carrier;
+            }
+            carrier = lanes::absOf (carrier) <= 1.0e-8f ? F {} : carrier;
+            s.lastOutput = carrier;
+            return c.levels.carrier * carrier + c.levels.gate * gate;
+        }
+
+        // The output filters' gains and states.
+        struct OutputFilters
+        {
+            F inputGain1, feedback1, inputGain2, feedback2;
+            F state1, state2;
+        };
+
+        // One sample at the device rate: one tick, or four at four times the rate whose
+        // running mean the filters take; warped at `warpAmount`, clamped to +-1 in mode 0.
+        static VELLORO_LANE_INLINE F output (State& s, int32_t mode, bool hq, const Controls& c, const F& warpAmount, OutputFilters& f) noexcept
+        {
+            if (! hq)
+            {
+                const F v = warp (tick<true> (s, mode, c), warpAmount);
+                f.state1 = v * f.inputGain1 + f.state1 * f.feedback1;
+                f.state2 = f.state1 * f.inputGain2 + f.state2 * f.feedback2;
+            }
+            else
+            {
+                F v[4];
+                v[0] = tick<true> (s, mode, c);
+                for (int i = 1; i < 4; ++i)
+                    v[i] = tick<false> (s, mode, c);
+                if (lanes::anyOf (lanes::notOf (warpAmount <= 0.0005f)))
+                    for (auto& x : v)
+                        x = warp (x, warpAmount);
+
+                F sum {};
+                for (const auto& x : v)
+                {
+                    sum += x;
+                    f.state1 = (sum * 0.25f) * f.inputGain1 + f.state1 * f.feedback1;
+                    f.state2 = f.state1 * f.inputGain2 + f.state2 * f.feedback2;
+                }
+            }
+            if (mode == 0)
+                return f.state2 < -1.0f ? lanes::splat<F> (-1.0f) : (1.0f < f.state2 ? lanes::splat<F> (1.0f) : f.state2);
+            return f.state2;
+        }
+
+        // Loads and stores of one lane's pad.
+        static VELLORO_LANE_INLINE void load (int l, const Quarn_Pad& pad, State& s, OutputFilters& f) noexcept
+        {
+            s.carrier.load (l, pad.carrier);
+            s.modulator.load (l, pad.modulator);
+            lanes::setLane (s.lastOutput, l, pad.lastOutput);
+            lanes::setLane (s.pulseCounter, l, pad.pulseCounter);
+            lanes::setLane (f.inputGain1, l, pad.filterInputGain1);
+            lanes::setLane (f.feedback1, l, pad.filterFeedback1);
+            lanes::setLane (f.inputGain2, l, pad.filterInputGain2);
+            lanes::setLane (f.feedback2, l, pad.filterFeedback2);
+            lanes::setLane (f.state1, l, pad.filterState1);
+            lanes::setLane (f.state2, l, pad.filterState2);
+        }
+
+        static VELLORO_LANE_INLINE void store (int l, Quarn_Pad& pad, const State& s, const OutputFilters& f) noexcept
+        {
+            s.carrier.store (l, pad.carrier);
+            s.modulator.store (l, pad.modulator);
+            pad.lastOutput = lanes::lane (s.lastOutput, l);
+            pad.pulseCounter = lanes::lane (s.pulseCounter, l);
+            pad.filterState1 = lanes::lane (f.state1, l);
+            pad.filterState2 = lanes::lane (f.state2, l);
+        }
+    };
+
+    // The voice's state machines call these every sample.
     inline void Quarn_Pad::refreshModulatorValue() noexcept
     {
         // The modulator value depends on the mode and the pitch only.

@@ -30,16 +30,13 @@ void RawOscillatorHQFilter::reset() noexcept
 
 float RawOscillatorHQFilter::processSample (float x) noexcept
 {
-    for (auto& s : stages)
-    {
-        const float h = x - s.ic2;
-        const float b = a1 * s.ic1 + a2 * h;
-        const float l = s.ic2 + a2 * s.ic1 + a3 * h;
-        s.ic1 = 2.0f * b - s.ic1;
-        s.ic2 = 2.0f * l - s.ic2;
-        x = l;
-    }
-    return x;
+    using Lanes = RawOscillatorLanes<kelvarine::lanes::Pack<1>>;
+    Lanes::FilterState state;
+    Lanes::FilterSetup setup;
+    Lanes::load (0, *this, state, setup);
+    const float y = Lanes::filter (state, setup, x);
+    Lanes::store (0, *this, state);
+    return y;
 }
 
 //==============================================================================
@@ -76,76 +73,12 @@ void RawOscillatorHybrid::setControls (float frequencyHz, float shape, uint32_t 
 
 float RawOscillatorHybrid::process() noexcept
 {
-    const float s = smoothedShape + (shapeTarget - smoothedShape) * smoothing;
-    smoothedShape = shapeTarget = s;
-
-    const uint32_t n = harmonic;
-    bool crossFade = false;
-    float t = 0.0f;
-
-    if (! started)
-    {
-        lastHarmonic = n;
-        started = true;
-        if (fading)
-        {
-            crossFade = true;
-            t = 1.0f;
-        }
-    }
-    else if (fading || n != lastHarmonic)
-    {
-        if (! fading)
-        {
-            fading = true;
-            fadeCounter = 0;
-        }
-
-        t = fadeStep * (float) fadeCounter;
-        if (++fadeCounter >= fadeLength)
-        {
-            fading = false;
-            lastHarmonic = n;
-        }
-        else
-        {
-            crossFade = true;
-        }
-    }
-
-    // Odd half-period counts make the cosines end at -1 where the next rise starts.
-    const float fall = 1.0f - s;
-    multiplier1 = (2.0f * (float) n + 1.0f) / fall;
-    multiplier2 = (2.0f * std::trunc ((float) n * harmonicWidth) + 1.0f) / fall;
-
-    if (! crossFade)
-    {
-        previousMultiplier1 = multiplier1;
-        previousMultiplier2 = multiplier2;
-    }
-
-    const float p = phase;
-    float v;
-    if (s >= p)
-    {
-        v = 2.0f * p / s - 1.0f;
-    }
-    else
-    {
-        const float x = (p - s) * pi;
-        v = (std::cos (multiplier1 * x) + std::cos (multiplier2 * x)) * 0.5f;
-        if (crossFade)
-        {
-            const float old = (std::cos (previousMultiplier1 * x) + std::cos (previousMultiplier2 * x)) * 0.5f;
-            v = t * v + (1.0f - t) * old;
-        }
-    }
-
-    // More than a cycle per sample is possible at the top of the keyboard with HQ off.
-    phase += phaseIncrement;
-    if (phase >= 1.0f)
-        phase -= std::floor (phase);
-
+    using Lanes = RawOscillatorLanes<kelvarine::lanes::Pack<1>>;
+    Lanes::State state;
+    Lanes::Setup setup;
+    Lanes::load (0, *this, state, setup);
+    const float v = Lanes::process (state, setup, { phaseIncrement, shapeTarget, (int32_t) harmonic, harmonicWidth });
+    Lanes::store (0, *this, state);
     return v;
 }
 
@@ -158,6 +91,7 @@ float RawOscillatorHybrid::renderSample (RawOscillatorHQFilter& hqFilter, int ov
         return process();
     }
 
+    // Each step smooths towards the wanted break point (a step leaves the smoothed one).
     float out = 0.0f;
     for (int i = 0; i < oversampling; ++i)
     {

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "engine/Cosine.h"
+#include "engine/VoiceLanes.h"
+
+#include <cmath>
 #include <cstdint>
 
 // The HQ stage of the phase-distortion oscillator: two cascaded trapezoidal
@@ -63,4 +67,209 @@ public:
     bool started = false;
     uint32_t harmonic = 8;
     float harmonicWidth = 7.0f;
+};
+
+//==============================================================================
+// The oscillator's and the HQ stage's sample steps for the lanes of a pack: one
+// oscillator alone (Pack<1>, its own process()) or those of several voices side by
+// side, with the same float and double operations lane by lane.
+template <typename P>
+struct RawOscillatorLanes
+{
+    using F = typename P::F;
+    using I = typename P::I;
+    using FMask = typename P::FMask;
+    static constexpr float pi = 3.14159265358979f;
+
+    // What one step reads and writes.
+    struct State
+    {
+        F phase, smoothedShape, previousMultiplier1, previousMultiplier2, multiplier1, multiplier2;
+        I fadeCounter, lastHarmonic;
+        FMask fading, started;
+    };
+
+    // Constants of the preparation.
+    struct Setup
+    {
+        F smoothing, fadeStep;
+        I fadeLength;
+    };
+
+    // The controls the voice gives every step: phase increment, wanted break point, the
+    // half-period count n (at most 2^20 here) and the width factor w.
+    struct Controls
+    {
+        F phaseIncrement, shape;
+        I harmonic;
+        F harmonicWidth;
+    };
+
+    // The mean of the two cosines at speeds m1 and m2 after the break point.
+    static VELLORO_LANE_INLINE F cosines (const F& m1, const F& m2, const F& x) noexcept
+    {
+        return (kelvarine::cosine::cos (m1 * x) + kelvarine::cosine::cos (m2 * x)) * 0.5f;
+    }
+
+    static VELLORO_LANE_INLINE F process (State& s, const Setup& setup, const Controls& c) noexcept
+    {
+        // The break point glides towards the wanted one.
+        const F shape = s.smoothedShape + (c.shape - s.smoothedShape) * setup.smoothing;
+        s.smoothedShape = shape;
+
+        // Fade bookkeeping: the first step after a note start takes the count at once (at
+        // the end of a running fade); a new count starts a fade unless one runs.
+        const I n = c.harmonic;
+        const FMask first = kelvarine::lanes::notOf (s.started);
+        const FMask counting = s.started & (s.fading | (n != s.lastHarmonic));
+        const FMask starting = counting & kelvarine::lanes::notOf (s.fading);
+        s.fadeCounter = starting ? I {} : s.fadeCounter;
+        s.fading = s.fading | starting;
+        const F position = setup.fadeStep * kelvarine::lanes::toFloat (s.fadeCounter);
+        s.fadeCounter = counting ? s.fadeCounter + 1 : s.fadeCounter;
+        const FMask ended = counting & (s.fadeCounter >= setup.fadeLength);
+        const FMask crossFade = (first & s.fading) | (counting & kelvarine::lanes::notOf (ended));
+        const F t = first ? kelvarine::lanes::splat<F> (1.0f) : position;
+        s.fading = ended ? FMask {} : s.fading;
+        s.lastHarmonic = (first | ended) ? n : s.lastHarmonic;
+        s.started = s.started | first;
+
+        // Odd half-period counts make the cosines end at -1 where the next rise starts.
+        const F fall = 1.0f - shape;
+        const F count = kelvarine::lanes::toFloat (n);
+        const F widthCount = kelvarine::lanes::truncated (count * c.harmonicWidth);
+        s.multiplier1 = (2.0f * count + 1.0f) / fall;
+        s.multiplier2 = (2.0f * widthCount + 1.0f) / fall;
+        s.previousMultiplier1 = crossFade ? s.previousMultiplier1 : s.multiplier1;
+        s.previousMultiplier2 = crossFade ? s.previousMultiplier2 : s.multiplier2;
+
+        const F p = s.phase;
+        const FMask rising = shape >= p;
+        F v = 2.0f * p / shape - 1.0f;
+        if (! kelvarine::lanes::allOf (rising))
+        {
+            const F x = (p - shape) * pi;
+            F fallen = cosines (s.multiplier1, s.multiplier2, x);
+            const FMask fadingFall = crossFade & kelvarine::lanes::notOf (rising);
+            if (kelvarine::lanes::anyOf (fadingFall))
+            {
+                const F old = cosines (s.previousMultiplier1, s.previousMultiplier2, x);
+                fallen = fadingFall ? t * fallen + (1.0f - t) * old : fallen;
+            }
+            v = rising ? v : fallen;
+        }
+
+        // More than a cycle per sample is possible at the top of the keyboard with HQ off.
+        s.phase = s.phase + c.phaseIncrement;
+        const FMask wraps = s.phase >= 1.0f;
+        if (kelvarine::lanes::anyOf (wraps))
+        {
+            // At 1 or more the whole part is the floor.
+            s.phase = wraps ? s.phase - kelvarine::lanes::truncated (s.phase) : s.phase;
+        }
+        return v;
+    }
+
+    // The HQ stage: two trapezoidal low-pass stages.
+    struct FilterState
+    {
+        F ic1[2], ic2[2];
+    };
+
+    struct FilterSetup
+    {
+        F a1, a2, a3;
+    };
+
+    static VELLORO_LANE_INLINE F filter (FilterState& f, const FilterSetup& c, F x) noexcept
+    {
+        for (int i = 0; i < 2; ++i)
+        {
+            const F h = x - f.ic2[i];
+            const F b = c.a1 * f.ic1[i] + c.a2 * h;
+            const F l = f.ic2[i] + c.a2 * f.ic1[i] + c.a3 * h;
+            f.ic1[i] = 2.0f * b - f.ic1[i];
+            f.ic2[i] = 2.0f * l - f.ic2[i];
+            x = l;
+        }
+        return x;
+    }
+
+    // One sample at the device rate: `oversampling` steps with the same controls; with more
+    // than one each value passes the HQ stage and the last filtered value is the output.
+    static VELLORO_LANE_INLINE F render (State& s, const Setup& setup, const Controls& c, int oversampling,
+                                         FilterState& f, const FilterSetup& fc) noexcept
+    {
+        if (oversampling <= 1)
+            return process (s, setup, c);
+        F out {};
+        for (int i = 0; i < oversampling; ++i)
+            out = filter (f, fc, process (s, setup, c));
+        return out;
+    }
+
+    // Loads and stores of one lane.
+    static VELLORO_LANE_INLINE void load (int l, const RawOscillatorHybrid& o, State& s, Setup& setup) noexcept
+    {
+        using kelvarine::lanes::setLane;
+        setLane (s.phase, l, o.phase);
+        setLane (s.smoothedShape, l, o.smoothedShape);
+        setLane (s.previousMultiplier1, l, o.previousMultiplier1);
+        setLane (s.previousMultiplier2, l, o.previousMultiplier2);
+        setLane (s.multiplier1, l, o.multiplier1);
+        setLane (s.multiplier2, l, o.multiplier2);
+        setLane (s.fadeCounter, l, (int32_t) o.fadeCounter);
+        setLane (s.lastHarmonic, l, (int32_t) o.lastHarmonic);
+        setMask (s.fading, l, o.fading);
+        setMask (s.started, l, o.started);
+        setLane (setup.smoothing, l, o.smoothing);
+        setLane (setup.fadeStep, l, o.fadeStep);
+        setLane (setup.fadeLength, l, (int32_t) o.fadeLength);
+    }
+
+    static VELLORO_LANE_INLINE void store (int l, RawOscillatorHybrid& o, const State& s) noexcept
+    {
+        using kelvarine::lanes::lane;
+        o.phase = lane (s.phase, l);
+        o.smoothedShape = o.shapeTarget = lane (s.smoothedShape, l);
+        o.previousMultiplier1 = lane (s.previousMultiplier1, l);
+        o.previousMultiplier2 = lane (s.previousMultiplier2, l);
+        o.multiplier1 = lane (s.multiplier1, l);
+        o.multiplier2 = lane (s.multiplier2, l);
+        o.fadeCounter = (uint32_t) lane (s.fadeCounter, l);
+        o.lastHarmonic = (uint32_t) lane (s.lastHarmonic, l);
+        o.fading = kelvarine::lanes::laneSet (s.fading, l);
+        o.started = kelvarine::lanes::laneSet (s.started, l);
+    }
+
+    static VELLORO_LANE_INLINE void load (int l, const RawOscillatorHQFilter& filter, FilterState& f, FilterSetup& c) noexcept
+    {
+        using kelvarine::lanes::setLane;
+        for (int i = 0; i < 2; ++i)
+        {
+            setLane (f.ic1[i], l, filter.stages[i].ic1);
+            setLane (f.ic2[i], l, filter.stages[i].ic2);
+        }
+        setLane (c.a1, l, filter.a1);
+        setLane (c.a2, l, filter.a2);
+        setLane (c.a3, l, filter.a3);
+    }
+
+    static VELLORO_LANE_INLINE void store (int l, RawOscillatorHQFilter& filter, const FilterState& f) noexcept
+    {
+        for (int i = 0; i < 2; ++i)
+        {
+            filter.stages[i].ic1 = kelvarine::lanes::lane (f.ic1[i], l);
+            filter.stages[i].ic2 = kelvarine::lanes::lane (f.ic2[i], l);
+        }
+    }
+
+private:
+    static VELLORO_LANE_INLINE void setMask (FMask& m, int l, bool set) noexcept
+    {
+        if constexpr (P::size == 1)
+            m = set;
+        else
+            m[l] = set ? -1 : 0;
+    }
 };

@@ -4,6 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <utility>
+
+#define VOICE_LOOP_NAMESPACE voiceLoopOne
+#include "engine/VoiceRenderLoop.h"
+#undef VOICE_LOOP_NAMESPACE
 
 namespace
 {
@@ -12,19 +18,14 @@ namespace
     inline int floorToInt (double x) noexcept { return (int) std::floor (x); }
 }
 
-// 10^x as exp2 in double precision, rounded to float: the correctly rounded power
-// (std::pow's float result within an ulp) at a fraction of its cost; the key tilt needs
-// it every sample under vibrato, and the four-voice loop computes it alike in lanes.
 float SynthVoiceMPE::powerOfTen (float x) noexcept
 {
-    return (float) kelvarine::log2exp2::exp2<double, long long> ((double) x * 3.32192809488736234787);
+    return kelvarine::log2exp2::powerOfTen (x);
 }
 
 float SynthVoiceMPE::log2Rounded (float y) noexcept
 {
-    if (! (y > 0.0f && y <= std::numeric_limits<float>::max()))
-        return std::log2 (y);
-    return (float) kelvarine::log2exp2::log2<double, long long> ((double) y);
+    return kelvarine::log2exp2::log2Rounded (y);
 }
 
 //==============================================================================
@@ -331,6 +332,10 @@ void SynthVoiceMPE::prepare (const juce::dsp::ProcessSpec& deviceSpec)
         keyGainTable[(size_t) i] = 1.0f - (float) i / 127.0f;
     keyGainTableFloor = keyGainTableKey = std::numeric_limits<float>::quiet_NaN();
 
+    // Room for a whole block of envelope and LFO values run ahead.
+    aheadValues.assign (2 * (size_t) std::max (processSpec.maximumBlockSize, (juce::uint32) 1), 0.0f);
+    aheadEnd = 0;
+
     hold = false;
 }
 
@@ -345,17 +350,15 @@ void SynthVoiceMPE::setOscillatorRates() noexcept
 //==============================================================================
 void SynthVoiceMPE::setParamsBPLPAP (float lfoValue, const float& frequency1, const float& frequency2, const float& ratio) noexcept
 {
-    const float lfoRatio = lfoShiftRatioFor (lfoValue);
-    const float total = lfoRatio * filterShiftRatio.advance() * ratio;
+    const float total = lfoShiftRatioFor (lfoValue) * filterShiftRatio.advance() * ratio;
 
-    const float D = 2.0f * filterQ + 3.5f * velocityShift.current;
-    if (filterMode == 6)
-        filter1.setResonance (0.5f * D, 2.0f / D);
-    else
-        filter1.setResonance (D, 1.0f / D);
-    filter2.setResonance (D, 1.0f / D);
-
-    kelvarine::updateCutoffs (filter1, frequency1 * total, filter2, frequency2 * total);
+    kelvarine::FilterLanes<kelvarine::lanes::Pack<1>> first, second;
+    first.load (0, filter1);
+    second.load (0, filter2);
+    voiceSteps::filterCoefficients<kelvarine::lanes::Pack<1>> (first, second, filterMode == 6, filterQ, velocityShift.current,
+                                                               frequency1 * total, frequency2 * total);
+    first.store (0, filter1, true);
+    second.store (0, filter2, true);
 }
 
 //==============================================================================
@@ -376,31 +379,9 @@ void SynthVoiceMPE::endNote() noexcept
     flushTails();
 }
 
-float SynthVoiceMPE::renderRaw (float F, float m1, float m2, float env, float E) noexcept
+//==============================================================================
+float SynthVoiceMPE::stepBlender (float f) noexcept
 {
-    const float nFactor = lfoToPitch ? m1 : 1.0f;
-    const float widthFactor = lfoToPitch ? 1.0f : m1;
-    float X;
-    if (E > 0.001f)
-        X = m2 * E * env;
-    else if (E < -0.001f)
-        X = m2 * (E * env + 1.0f);
-    else
-        X = 1.0f - m2;
-    const float P = rawPulseShape;
-    const float y = juce::jlimit (0.0f, 1.0f, (1.0f - P) * X + P);
-
-    const auto harmonic = (uint32_t) std::max (0L, std::lrint (nFactor * rawHarmonicDrive));
-    return rawOscillator.renderSample (rawHQFilter, oversampling, 0.5f * F, 0.69f * y + 0.2f, harmonic, widthFactor * rawWidth);
-}
-
-float SynthVoiceMPE::blender (float y, float f, float F, float env, float lfoValue) noexcept
-{
-    const float a = filter1.processSample (0, y);
-
-    const float depthSemitones = (blenderFmEnv * env * 36.0f + blenderFmDepth) * a * keyScale;
-    const float r6 = semitoneTable.ratioFor (depthSemitones);
-
     const float dep = blenderDepth.advance();
 
     blenderIncrement = f * blenderRatio * blenderIncrementScale;
@@ -460,12 +441,6 @@ float SynthVoiceMPE::blender (float y, float f, float F, float env, float lfoVal
     if (delayFill < N)
         ++delayFill;
 
-    const float J = (2.0f * envFilter * env * env + 1.0f) * F;
-    const float twoJ = 2.0f * J;
-    setParamsBPLPAP (lfoValue, twoJ, J, r6);
-
-    const float b = filter2.processSample (0, a);
-
     if (! delayRamp.isRunning() && delaySamples != delayRamp.target)
         delayRamp.setTarget (delaySamples);
     float dl = delayRamp.advance();
@@ -484,8 +459,7 @@ float SynthVoiceMPE::blender (float y, float f, float F, float env, float lfoVal
     }
     const float rv = blenderDelay[(size_t) j0] + (blenderDelay[(size_t) j1] - blenderDelay[(size_t) j0]) * delayFraction;
     delayRead = (delayRead + N - 1) % N;
-
-    return a * (blenderMix >= 0.0f ? -rv : rv) + (1.0f - rv) * b;
+    return rv;
 }
 
 float SynthVoiceMPE::saturateActive (float z, float vs) noexcept
@@ -507,25 +481,69 @@ float SynthVoiceMPE::saturateActive (float z, float vs) noexcept
     return y;
 }
 
-float SynthVoiceMPE::keyTiltFactor (float F) const noexcept
+//==============================================================================
+int SynthVoiceMPE::runControls (float* values, int valueStride, int laneStride, int first, int count, int total, bool ahead) noexcept
 {
-    // Falls from 1 at 12 Hz to KB Gain at KB Hz along a cubic, then by KB Slope per octave.
-    if (! (F > 12.0f))
-        return 1.0f;
-    const float K = std::max (32.0f, kbHz);
-    const float J = 1.0f - kbGain;
-    const float s = std::min (6.0f * kbSlope * J, 3.0f * J);
-    float g;
-    if (F <= K)
+    // The vibrato rate refresh reads only the block's Vib Rate and the rate.
+    const float refreshedVibratoRate = juce::jlimit (0.1f, 500.0f, vibrate);
+    const float refreshedVibratoIncrement = refreshedVibratoRate * 2048.0f / rate;
+    const float lfoOnFactor = lfoOn ? 1.0f : 0.0f;
+    const bool filtered = filterMode >= 1 && filterMode <= 6, blending = filterMode == 6;
+
+    for (int j = 0; j < count; ++j)
     {
-        const float t = (F - 12.0f) / (K - 12.0f);
-        g = ((2.0f * J - s) * t + (s - 3.0f * J)) * t * t + 1.0f;
+        const int i = first + j;
+        auto put = [values, valueStride, at = j * laneStride] (int which, float x) { values[which * valueStride + at] = x; };
+
+        // Vibrato, then the rate refresh on alternate samples; the note ends where the
+        // envelope has become idle.
+        const float vibrato = stepVibrato (((total - i) & 1) != 0, refreshedVibratoRate, refreshedVibratoIncrement);
+        if (ahead ? i >= aheadEnd : ampEnvelope.state == BestADSR::idle)
+            return j;
+
+        const auto c = stepControls (vibrato, ahead ? &aheadValues[(size_t) (2 * i)] : nullptr);
+
+        // The pad's modulator and pitch envelope.
+        const float u = 0.5f * c.lfo + 0.5f;
+        pad.pitch = voiceSteps::padPitch (lfoToPitch, padPitch, voiceSteps::lfoDepthFactor (lfoOnFactor, lfoDepth2, u));
+        pad.refreshModulatorValue();
+        float startSemitones, sustainSemitones;
+        voiceSteps::pitchEnvelope (c.velocityShift, pitchStart, pitchSustain, voiceSteps::lfoDepthFactor (lfoOnFactor, lfoPitchDepth, u),
+                                   startSemitones, sustainSemitones);
+        pad.startSemitones = startSemitones;
+        pad.sustainSemitones = sustainSemitones;
+        pad.sustainRatio = sustainRatioFor (sustainSemitones);
+
+        put (velocityShiftControl, c.velocityShift);
+        put (frequencyControl, c.frequency);
+        put (warpControl, c.warpAmount);
+        put (envelopeControl, c.envelope);
+        put (lfoControl, c.lfo);
+        put (noiseGainControl, noise.gain);
+        put (sweepRatioControl, pad.advanceSweep());
+        put (sustainRatioControl, pad.sustainRatio);
+        put (modulatorControl, pad.modulatorValue);
+        put (gainControl, gain.advance());
+        put (keyGainControl, keyGain.advance());
+        put (cutoffShiftControl, filtered ? lfoShiftRatioFor (c.lfo) * filterShiftRatio.advance() : 1.0f);
+        put (blenderReadControl, blending ? stepBlender (c.frequency) : 0.0f);
     }
-    else
+    return count;
+}
+
+void SynthVoiceMPE::runEnvelopeAndLfoAhead (int total) noexcept
+{
+    aheadEnd = total;
+    for (int i = 0; i < total; ++i)
     {
-        g = kbGain * powerOfTen (-0.5f * s * log2Rounded (F / K));
+        if (ampEnvelope.state == BestADSR::idle)
+        {
+            aheadEnd = i;
+            return;
+        }
+        aheadValues[(size_t) (2 * i)] = ampEnvelope.tick();
+        aheadValues[(size_t) (2 * i + 1)] = stepLfo();
     }
-    return 0.75f * g + 0.25f;
 }
 
 //==============================================================================
@@ -537,147 +555,6 @@ void SynthVoiceMPE::renderNextBlock (juce::AudioBuffer<float>& buffer, int start
         return;
     }
 
-    const int numChannels = buffer.getNumChannels();
-    const float r = rate;
-    const float lfoOnFactor = lfoOn ? 1.0f : 0.0f;
-    auto D = [lfoOnFactor] (float depth, float u) noexcept { return 1.0f - lfoOnFactor * depth * (1.0f - u); };
-
-    // The vibrato rate refresh reads only the block's Vib Rate and the rate.
-    const float refreshedVibratoRate = juce::jlimit (0.1f, 500.0f, vibrate);
-    const float refreshedVibratoIncrement = refreshedVibratoRate * 2048.0f / r;
-
-    for (int i = startSample, left = numSamples; left > 0; ++i, --left)
-    {
-        // 1-2. Vibrato value, then the rate refresh on alternate samples.
-        const float vibrato = stepVibrato ((left & 1) != 0, refreshedVibratoRate, refreshedVibratoIncrement);
-
-        // 4. The note ends where the envelope has become idle.
-        if (ampEnvelope.state == BestADSR::idle)
-        {
-            endNote();
-            return;
-        }
-
-        // 3, 5-8, 10-14. Tuning, velocity shift, frequency, noise settings, envelope, LFO.
-        const auto controls = stepControls (vibrato);
-        const float vs = controls.velocityShift;
-        const float f = controls.frequency;
-        const float lfoValue = controls.lfo;
-
-        // 9. Warp.
-        const float warpAmount = controls.warpAmount;
-        pad.warp = 2.0f * warpAmount;
-
-        float env = controls.envelope;
-        const float u = 0.5f * lfoValue + 0.5f;
-        const float m1 = D (lfoDepth2, u);
-        const float m2 = D (lfoMixDepth, u);
-        env = juce::jlimit (0.0f, 1.0f, env);
-
-        // 15-17. Width, pulse and pitch envelope of the pad.
-        const float E = envToHarmonics;
-        const float width = (E > 0.001f || E < -0.001f) ? padWidth + env * E : padWidth;
-        const float pulse = 0.6f * vs + pulseMixSquared;
-        float w2;
-        if (lfoToPitch)
-        {
-            pad.pitch = juce::jlimit (0.0f, 1.0f, padPitch * m1);
-            w2 = width * width;
-        }
-        else
-        {
-            pad.pitch = juce::jlimit (0.0f, 1.0f, padPitch);
-            w2 = (width * m1) * (width * m1);
-        }
-        pad.smoothedWidth = std::min (1.0f, w2) * pad.widthSmoothingIn + pad.smoothedWidth * pad.widthSmoothingFeedback;
-        pad.width = std::max (1e-11f, pad.smoothedWidth);
-        if (pad.width != widthShapeKey)
-        {
-            widthShapeKey = pad.width;
-            widthShapeValue = std::sqrt (pad.width) * 0.4f + 0.6f;
-        }
-        pad.widthShape = widthShapeValue;
-        pad.pulseMix = juce::jlimit (0.0f, 1.0f, pulse * m2);
-        pad.updateModes();
-
-        const float a = vs / 720.0f;
-        pad.startSemitones = ((pitchStart + a) * 2.0f - 1.0f) * 36.0f;
-        const float sus = (juce::jlimit (0.0f, 1.0f, D (lfoPitchDepth, u) * pitchSustain + a) * 2.0f - 1.0f) * 36.0f;
-        pad.sustainSemitones = sus;
-        pad.sustainRatio = sustainRatioFor (sus);
-
-        // 18-19. Oscillator.
-        pad.setHz (f);
-        const float F = pad.baseFrequency;
-
-        float o;
-        if (useRawOscillator)
-        {
-            const float h = renderRaw (F, m1, m2, env, E);
-            o = warpAmount > 0.001f ? qpOscillators::warpFold (h, 2.0f * warpAmount) : h;
-        }
-        else
-        {
-            o = pad.processSample();
-        }
-
-        // 20. Key tilt.
-        o *= keyTilt (F);
-
-        // 21-25. Dry path, gain, first DC blocker, amplitude, noise before the filters.
-        const float dry = dryGain * o;
-        float y = dcBlocker1.process (o * gain.advance());
-        const float amp = keyGain.advance() * env * D (lfoGainDepth, u);
-        if (! noiseAfterFilter)
-            y = noise.tick (y, F, amp);
-
-        // 26. Filters.
-        float z = y;
-        if (filterMode >= 1 && filterMode <= 5)
-        {
-            float J, f1, f2;
-            const float Env = envFilter;
-            switch (filterMode)
-            {
-                case 1:  J = (Env * env + 1.0f) * F;              f1 = 0.749153554f * J; f2 = 2.0f * J; break;
-                case 2:  J = (2.0f * Env * env + 1.0f) * F;       f1 = 0.66741991f * J;  f2 = 1.33483982f * J; break;
-                case 3:  J = (4.0f * Env * env * env + 1.0f) * F; f1 = 0.749153554f * J; f2 = 1.49830711f * J; break;
-                case 4:  J = (2.0f * Env * env + 1.0f) * F;       f1 = 0.5f * J;         f2 = 2.0f * J; break;
-                default: J = (2.0f * Env * env + 1.0f) * F;       f1 = J;                f2 = 2.0f * J; break;
-            }
-            const float one = 1.0f;
-            setParamsBPLPAP (lfoValue, f1, f2, one);
-            z = kelvarine::processSampleSum (filter1, filter2, y) * 1.14f;
-            z = dcBlocker2.process (z);
-        }
-        else if (filterMode == 6)
-        {
-            z = dcBlocker2.process (blender (y, f, F, env, lfoValue) * 1.14f);
-        }
-
-        // 27-28. Amplitude and noise after the filters.
-        z *= amp;
-        if (noiseAfterFilter)
-            z = noise.tick (z, F, amp);
-
-        // 29. Saturation.
-        z = saturate (z, vs);
-
-        // 30. Sub oscillator, one or two octaves below the carrier without its pitch envelope.
-        if (F != subCarrierKey || pad.sustainRatio != subRatioKey || subOneOctave != subOctaveKey)
-        {
-            subCarrierKey = F;
-            subRatioKey = pad.sustainRatio;
-            subOctaveKey = subOneOctave;
-            subFrequency = (double) F / (double) pad.sustainRatio * (subOneOctave ? 0.5 : 0.25);
-        }
-        const double fs = subFrequency;
-        subLevel += (subLevelTarget - subLevel) * subLevelCoefficient;
-        subOscillator::step (subPhase, subFeedback, subOutput, fs, subInverseRate, subStrain, subSmoothing);
-
-        // 31. Out.
-        const float out = 0.5f * (z + (dry + (float) subOutput * subLevel) * amp);
-        for (int c = 0; c < numChannels; ++c)
-            buffer.addSample (c, i, out);
-    }
+    SynthVoiceMPE* const self[1] = { this };
+    voiceLoopOne::VoiceRenderLoop<kelvarine::lanes::Pack<1>>::render (self, 1, buffer, startSample, numSamples);
 }

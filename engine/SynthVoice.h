@@ -16,74 +16,14 @@
 #include "engine/RawOscillatorHybrid.h"
 #include "engine/SemitoneTable.h"
 #include "engine/VoiceRamps.h"
+#include "engine/VoiceSteps.h"
 #include "engine/ginNot_Synthesiser.h"
 #include "engine/juce_TPTFilter_Modified.h"
 
-// The sub oscillator's sample step, in double precision, for one voice or for vectors of
-// voices (the four-voice loop), with the same operations in both.
-namespace subOscillator
-{
-    // Whole numbers off: x minus x rounded half away from zero; 0 beyond 1e15. The values
-    // stay near +-1, so a truncating cast does it without a library call.
-    inline double wrapUnit (double x) noexcept
-    {
-        if (! (std::abs (x) < 1.0e15))
-            return 0.0;
-        return x - (double) (long long) (x + (x >= 0.0 ? 0.5 : -0.5));
-    }
-
-    // wrapUnit for a vector of doubles, lane by lane; Int32 is the vector of as many 32-bit
-    // integers. The values stay near +-1, where the 32-bit truncation equals the 64-bit one;
-    // other values take the scalar form.
-    template <typename D, typename Int32>
-    __attribute__ ((always_inline)) inline D wrapUnitLanes (const D& x) noexcept
-    {
-        const D half = D {} + 0.5;
-        const D shifted = x + (x >= 0.0 ? half : -half);
-        const auto small = (shifted < 1.0e9) & (shifted > -1.0e9);
-        constexpr int count = (int) (sizeof (D) / sizeof (double));
-        for (int i = 0; i < count; ++i)
-        {
-            if (small[i] == 0)
-            {
-                D wrapped;
-                for (int j = 0; j < count; ++j)
-                    wrapped[j] = wrapUnit (x[j]);
-                return wrapped;
-            }
-        }
-        return x - __builtin_convertvector (__builtin_convertvector (shifted, Int32), D);
-    }
-
-    // wrapUnit for a double, wrapUnitLanes for a vector.
-    template <typename D, typename Int32>
-    __attribute__ ((always_inline)) inline D wrap (const D& x) noexcept
-    {
-        if constexpr (sizeof (D) == sizeof (double))
-            return wrapUnit (x);
-        else
-            return wrapUnitLanes<D, Int32> (x);
-    }
-
-    // Phase, feedback and output one sample on at `frequency` Hz, for a double or for a
-    // vector of doubles (with Int32 its vector of 32-bit integers).
-    template <typename D, typename Int32 = int>
-    __attribute__ ((always_inline)) inline void step (D& phase, D& feedback, D& output, const D& frequency, const D& inverseRate,
-                                                      const D& strain, const D& smoothing) noexcept
-    {
-        phase = wrap<D, Int32> (phase + frequency * inverseRate);
-        const D fall = 1.0 - frequency * (1.0 / 1800.0);
-        const D A = 0.0 < fall ? fall : D {};                         // std::max (0.0, fall)
-        const D target = strain * A * output;
-        feedback = target + (feedback - target) * smoothing;
-        const D p = wrap<D, Int32> (feedback * (1.0 / (2.0 * 3.14159265358979323846)) + phase);
-        const D p2 = p * p;
-        const D sine = p * ((((42.058690888027691 * p2 - 76.705886522668095) * p2 + 81.605249276075739) * p2
-                             - 41.341702463852897) * p2 + 6.2831853071795862);
-        const D lowest = D {} + 0.1, highest = D {} + 1.0;
-        output = sine * (A < lowest ? lowest : (highest < A ? highest : A));   // jlimit (0.1, 1.0, A)
-    }
-}
+// The voice's sample loop, built once per instruction set (VoiceRenderLoop.h).
+namespace voiceLoopOne { template <typename P> struct VoiceRenderLoop; }
+namespace voiceLoopNarrow { template <typename P> struct VoiceRenderLoop; }
+namespace voiceLoopWide { template <typename P> struct VoiceRenderLoop; }
 
 // Ratio tables shared by every voice (they never change after construction).
 namespace VoiceTables
@@ -208,7 +148,6 @@ public:
 
     // Key tilt
     float kbHz = 200.0f, kbGain = 0.9f, kbSlope = 0.25f;
-    float tiltFrequency = -1.0f, tiltHz = 0.0f, tiltGain = 0.0f, tiltSlope = 0.0f, tiltFactor = 1.0f;
 
     // Noise layer with its level envelope
     Noise_Gen noise;
@@ -264,17 +203,10 @@ public:
     bool subOneOctave = true;
     double subInverseRate = 1.0 / 44100.0, subSmoothing = 0.0;
 
-    // DC blockers
+    // DC blockers (the sample loop runs them as voiceSteps::DcBlockerLanes)
     struct DcBlocker
     {
         float previousInput = 0.0f, previousOutput = 0.0f, coefficient = 1.0f - 126.0f / 44100.0f;
-        float process (float x) noexcept
-        {
-            const float y = x - previousInput + coefficient * previousOutput;
-            previousInput = x;
-            previousOutput = y;
-            return y;
-        }
     };
     DcBlocker dcBlocker1, dcBlocker2;
 
@@ -286,9 +218,33 @@ public:
     // oscillator restarts from its start shape.
     void setOscillatorRates() noexcept;
 
+    //==============================================================================
+    // The per-sample values of the voice's state machines that the sample loop's
+    // arithmetic takes, one array each for a chunk of samples.
+    enum ControlValue : int
+    {
+        velocityShiftControl, frequencyControl, warpControl, envelopeControl, lfoControl, noiseGainControl,
+        sweepRatioControl, sustainRatioControl, modulatorControl, gainControl, keyGainControl, cutoffShiftControl,
+        blenderReadControl, numControls
+    };
+    static constexpr int controlChunk = 64;
+
+    // Whether a call of `numSamples` can share vector lanes with other voices: a voice on
+    // the random walk longer than a chunk needs its envelope and LFO run ahead, which holds
+    // as many samples as the prepared block size.
+    bool canRunAhead (int numSamples) const noexcept
+    {
+        return numSamples <= controlChunk || ! (lfoOn && lfo.usesRandomStream()) || 2 * numSamples <= (int) aheadValues.size();
+    }
+
 private:
-    friend struct narrowLanes::QuadLoop;
-    friend struct wideLanes::QuadLoop;
+    template <typename P>
+    friend struct ::voiceLoopOne::VoiceRenderLoop;
+    template <typename P>
+    friend struct ::voiceLoopNarrow::VoiceRenderLoop;
+    template <typename P>
+    friend struct ::voiceLoopWide::VoiceRenderLoop;
+
     void endNote() noexcept;
     // The vibrato value of this sample; the rate refresh on alternate samples.
     float stepVibrato (bool refreshRate, float refreshedRate, float refreshedIncrement) noexcept;
@@ -299,31 +255,40 @@ private:
     {
         float velocityShift, frequency, warpAmount, envelope, lfo;
     };
-    ControlStep stepControls (float vibrato) noexcept;
+    ControlStep stepControls (float vibrato, const float* aheadPair) noexcept;
+    float stepLfo() noexcept;
+
+    // Samples first .. first + count - 1 of a call of `total` samples: every state machine
+    // of the voice steps, and the values of sample j go to values[which * valueStride +
+    // j * laneStride]. Returns how many samples ran before the note ended (count when it
+    // did not end). `ahead`: the envelope and LFO ran ahead (runEnvelopeAndLfoAhead).
+    int runControls (float* values, int valueStride, int laneStride, int first, int count, int total, bool ahead) noexcept;
+    // The envelope and LFO of a whole call of `total` samples, up to the sample where the
+    // envelope is idle; the random walk then draws in voice order.
+    void runEnvelopeAndLfoAhead (int total) noexcept;
+    // The blender's sine, decay, fade-in and delay line for one sample at voice frequency f:
+    // the value read from the delay.
+    float stepBlender (float f) noexcept;
 
     // The cached ratios of the pitch envelope's sustain level and of the LFO's filter shift.
     float sustainRatioFor (float sustainSemitones) noexcept;
     float lfoShiftRatioFor (float lfoValue) noexcept;
 
-    float keyTiltFactor (float carrierFrequency) const noexcept;
-    float keyTilt (float carrierFrequency) noexcept;        // keyTiltFactor, kept while its inputs hold
-    float saturate (float z, float velocityShiftValue) noexcept;
     float saturateActive (float z, float velocityShiftValue) noexcept;
     void flushTails() noexcept;
     void setEnvelopeTimes (float attack, float decay, float sustain, float release) noexcept;
-    float renderRaw (float F, float m1, float m2, float env, float E) noexcept;
-    float blender (float y, float f, float F, float env, float lfoValue) noexcept;
     void restartBlender() noexcept;
 
-    // Values of the sample loop that only change with their inputs. NaN keys never
+    // Values of the state machines that only change with their inputs. NaN keys never
     // match, so the first sample computes.
     static constexpr float noKey = std::numeric_limits<float>::quiet_NaN();
-    float widthShapeKey = noKey, widthShapeValue = 1.0f;
     float sustainRatioKey = noKey, sustainRatioValue = 1.0f;
     float lfoShiftKey = noKey, lfoShiftRatio = 1.0f;
-    float subCarrierKey = noKey, subRatioKey = noKey;
-    bool subOctaveKey = true;
-    double subFrequency = 0.0;
+
+    // The envelope and LFO values (a pair per sample) of a call run ahead, and the sample
+    // where its note ends.
+    std::vector<float> aheadValues;
+    int aheadEnd = 0;
 
     const kelvarine::SemitoneTable& semitoneTable;
     const float* vibratoTable;
@@ -348,8 +313,16 @@ inline float SynthVoiceMPE::stepVibrato (bool refreshRate, float refreshedRate, 
     return vibrato;
 }
 
-// Forced inline: both sample loops call it per voice and sample.
-__attribute__ ((always_inline)) inline SynthVoiceMPE::ControlStep SynthVoiceMPE::stepControls (float vibrato) noexcept
+inline float SynthVoiceMPE::stepLfo() noexcept
+{
+    if (! lfoOn)
+        return 0.0f;
+    const float value = lfo.tick();
+    return lfo.usesSlew() ? lfo.slew (value) : value;
+}
+
+// Forced inline: the sample loop calls it per voice and sample.
+__attribute__ ((always_inline)) inline SynthVoiceMPE::ControlStep SynthVoiceMPE::stepControls (float vibrato, const float* aheadPair) noexcept
 {
     const float T = (microtunerOn && tuningClient != nullptr)
                   ? (float) MTS_RetuningAsRatio (tuningClient, tuningKey, -1) : 1.0f;
@@ -372,15 +345,10 @@ __attribute__ ((always_inline)) inline SynthVoiceMPE::ControlStep SynthVoiceMPE:
     if (noiseOn)
         noise.setHighPassFrequency (noiseHighPassHz);
 
+    if (aheadPair != nullptr)
+        return { vs, f, warpAmount, aheadPair[0], aheadPair[1] };
     const float env = ampEnvelope.tick();
-    float lfoValue = 0.0f;
-    if (lfoOn)
-    {
-        lfoValue = lfo.tick();
-        if (lfo.usesSlew())
-            lfoValue = lfo.slew (lfoValue);
-    }
-    return { vs, f, warpAmount, env, lfoValue };
+    return { vs, f, warpAmount, env, stepLfo() };
 }
 
 inline float SynthVoiceMPE::sustainRatioFor (float sus) noexcept
@@ -403,30 +371,4 @@ inline float SynthVoiceMPE::lfoShiftRatioFor (float lfoValue) noexcept
         lfoShiftRatio = semitoneTable.ratioFor (shift);
     }
     return lfoShiftRatio;
-}
-
-inline float SynthVoiceMPE::keyTilt (float F) noexcept
-{
-    // The factor only changes with the carrier frequency and the KB values.
-    if (F != tiltFrequency || kbHz != tiltHz || kbGain != tiltGain || kbSlope != tiltSlope)
-    {
-        tiltFrequency = F;
-        tiltHz = kbHz;
-        tiltGain = kbGain;
-        tiltSlope = kbSlope;
-        tiltFactor = keyTiltFactor (F);
-    }
-    return tiltFactor;
-}
-
-inline float SynthVoiceMPE::saturate (float z, float vs) noexcept
-{
-    // Switched on and off only where the signal falls through zero.
-    if (z <= 0.0f && wasPositive)
-        saturationActive = saturationOn;
-    wasPositive = z > 0.0f;
-    if (! saturationActive)
-        return z;
-
-    return saturateActive (z, vs);
 }

@@ -6,22 +6,27 @@
 
 class SynthVoiceMPE;
 
-// Renders four voices side by side, one voice per vector lane, sample for sample the
-// same float and double operations as SynthVoiceMPE::renderNextBlock, so the output and
-// every voice's state afterwards are bit for bit those of rendering the voices one by
-// one. The arithmetic runs in lanes; the per-voice state machines (envelope, LFO, ramps,
-// noise, saturation switch) step lane by lane on the voices themselves.
-//
-// It covers the pad oscillator with filter modes 0 to 5. Voices on the phase-distortion
-// oscillator or the blender, and LFOs on the random walk (whose draws come from one
-// stream in voice order), render alone.
+// Voices in vector lanes: on x86-64, where the lanes' bits are checked against the voice
+// alone on both vector widths. Elsewhere every voice renders alone.
+#if defined(__x86_64__)
+ #define VELLORO_VOICE_LANES 1
+#else
+ #define VELLORO_VOICE_LANES 0
+#endif
+
+// Renders up to four voices side by side, one voice per vector lane, through the voice's
+// own sample loop (VoiceRenderLoop.h) built for four lanes: sample for sample the same
+// float and double operations, so the output and every voice's state afterwards are bit
+// for bit those of rendering the voices one by one. Both oscillator models, every filter
+// mode and every LFO shape share quads; the random walk keeps drawing in voice order.
 class VoiceQuad
 {
 public:
     static constexpr int lanes = 4;
 
-    // Whether the voice can share a quad, and whether two voices can share one.
-    static bool canRender (const SynthVoiceMPE& voice) noexcept;
+    // Whether the voice can share a quad for a call of `numSamples`, and whether two voices
+    // can share one.
+    static bool canRender (const SynthVoiceMPE& voice, int numSamples) noexcept;
     static bool sameSetup (const SynthVoiceMPE& a, const SynthVoiceMPE& b) noexcept;
 
     // Adds samples startSample .. startSample + numSamples - 1 of numVoices (1 to 4) active

@@ -2,6 +2,8 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include "engine/VoiceLanes.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -38,7 +40,7 @@ namespace kelvarine
     // vector of floats: NaN targets hold the value, others are kept finite, and the cutoff
     // it gives stays within 20 Hz .. cutoffLimit.
     template <typename V>
-    inline V smoothedCutoffStep (V& smoothed, V target, V coefficient, V cutoffLimit) noexcept
+    VELLORO_LANE_INLINE V smoothedCutoffStep (V& smoothed, V target, V coefficient, V cutoffLimit) noexcept
     {
         // No real cutoff comes near these bounds; they keep the smoother off infinity.
         const V low = V {} - 1.0e30f, high = V {} + 1.0e30f, lowest = V {} + 20.0f;
@@ -64,7 +66,7 @@ namespace kelvarine
     };
 
     template <typename V>
-    inline StateVariableOutputs<V> stateVariableStep (V& s1, V& s2, V x, V g, V h, V R2, V limit) noexcept
+    VELLORO_LANE_INLINE StateVariableOutputs<V> stateVariableStep (V& s1, V& s2, V x, V g, V h, V R2, V limit) noexcept
     {
         s1 = s1 < limit ? s1 : limit;                  // std::min (limit, s)
         s1 = s1 < -limit ? -limit : s1;
@@ -154,7 +156,7 @@ namespace kelvarine
 
         // The output of a filter type from one step's three outputs.
         template <typename V>
-        static V output (int type, V x, const StateVariableOutputs<V>& o, V r2) noexcept
+        static VELLORO_LANE_INLINE V output (int type, V x, const StateVariableOutputs<V>& o, V r2) noexcept
         {
             switch (type)
             {
@@ -217,66 +219,85 @@ namespace kelvarine
         SampleType hR2 = std::numeric_limits<SampleType>::quiet_NaN(), hG = std::numeric_limits<SampleType>::quiet_NaN();
     };
 
-    // updateCutoff() of two filters at once. Both tangents and both damping terms run in
-    // the two lanes of one vector, the same double operations lane by lane, so each
-    // filter ends exactly as its own updateCutoff() would leave it: a cutoff that did not
-    // move keeps its g, and h is a function of R2 and g alone.
-    inline void updateCutoffs (StateVariableTPTFilter<float>& a, float targetA,
-                               StateVariableTPTFilter<float>& b, float targetB) noexcept
+    // cutoffTangent lane by lane: the rational form in double lanes, std::tan for lanes
+    // outside its range, as the scalar function does.
+    VELLORO_LANE_INLINE float cutoffTangents (float x) noexcept { return cutoffTangent (x); }
+    VELLORO_LANE_INLINE lanes::Float4 cutoffTangents (const lanes::Float4& x) noexcept
     {
-        const float fa = a.smoothCutoff (targetA), fb = b.smoothCutoff (targetB);
-        const float xa = fa * a.piOverRate, xb = fb * b.piOverRate;
-        if (! (xa > 0.0f && xa < 1.5707f && xb > 0.0f && xb < 1.5707f))
-        {
-            a.updateCutoffTo (fa);
-            b.updateCutoffTo (fb);
-            return;
-        }
-
-        using Two = double __attribute__ ((vector_size (16)));
-        using TwoMask = long long __attribute__ ((vector_size (16)));
-        constexpr float quarterPi = 0.78539816339744830962f;
-        const Two x { (double) xa, (double) xb };
-        const TwoMask complement { xa > quarterPi ? -1LL : 0LL, xb > quarterPi ? -1LL : 0LL };
-        const Two t = cutoffTangentRational (x, complement);
-
-        if (fa != a.cutoffFrequency)
-        {
-            a.cutoffFrequency = fa;
-            a.g = (float) t[0];
-        }
-        if (fb != b.cutoffFrequency)
-        {
-            b.cutoffFrequency = fb;
-            b.g = (float) t[1];
-        }
-
-        const Two products { (double) (a.R2 * a.g), (double) (b.R2 * b.g) };
-        const Two squares { (double) (a.g * a.g), (double) (b.g * b.g) };
-        const Two h = dampingTerm (products, squares);
-        a.setDampingTerm ((float) h[0]);
-        b.setDampingTerm ((float) h[1]);
+        using namespace lanes;
+        const Int4 inRange = (x > 0.0f) & (x < 1.5707f);
+        const Long4 complement = toDoubleMask (x > (float) 0.78539816339744830962);
+        Float4 t = toFloat (cutoffTangentRational (toDouble (x), complement));
+        if (! allOf (inRange))
+            for (int l = 0; l < 4; ++l)
+                if (inRange[l] == 0)
+                    t[l] = std::tan (x[l]);
+        return t;
     }
 
-    // a.processSample (0, x) + b.processSample (0, x), both filters in the two lanes of one
-    // vector: the same float operations lane by lane, so the sum and both states are
-    // exactly those of the two calls.
-    inline float processSampleSum (StateVariableTPTFilter<float>& a, StateVariableTPTFilter<float>& b, float x) noexcept
+    // One voice filter in each lane of a pack, channel 0: its states and coefficients
+    // held in lanes for a sample loop, loaded from and stored back into the filters.
+    template <typename P>
+    struct FilterLanes
     {
-        using Two = float __attribute__ ((vector_size (8)));
-        auto& a1 = a.s1[0]; auto& a2 = a.s2[0];
-        auto& b1 = b.s1[0]; auto& b2 = b.s2[0];
+        using F = typename P::F;
+        F s1, s2, g, h, R2, resonance, cutoff, smoothed;
+        F smoothing, cutoffLimit, piOverRate, stateLimit;
+        int type = 0;
 
-        Two s1 { a1, b1 }, s2 { a2, b2 };
-        const Two R2 { a.R2, b.R2 };
-        const auto o = stateVariableStep (s1, s2, Two { x, x }, Two { a.g, b.g }, Two { a.h, b.h }, R2, Two { a.stateLimit, b.stateLimit });
-        a1 = s1[0]; b1 = s1[1];
-        a2 = s2[0]; b2 = s2[1];
+        VELLORO_LANE_INLINE void load (int l, const StateVariableTPTFilter<float>& f) noexcept
+        {
+            using lanes::setLane;
+            type = f.filterType;
+            setLane (s1, l, f.s1[0]);
+            setLane (s2, l, f.s2[0]);
+            setLane (g, l, f.g);
+            setLane (h, l, f.h);
+            setLane (R2, l, f.R2);
+            setLane (resonance, l, f.resonance);
+            setLane (cutoff, l, f.cutoffFrequency);
+            setLane (smoothed, l, f.smoothedCutoff);
+            setLane (smoothing, l, f.smoothingCoefficient);
+            setLane (cutoffLimit, l, f.cutoffLimit);
+            setLane (piOverRate, l, f.piOverRate);
+            setLane (stateLimit, l, f.stateLimit);
+        }
 
-        using Filter = StateVariableTPTFilter<float>;
-        return Filter::output (a.filterType, x, { o.highpass[0], o.bandpass[0], o.lowpass[0] }, R2[0])
-             + Filter::output (b.filterType, x, { o.highpass[1], o.bandpass[1], o.lowpass[1] }, R2[1]);
-    }
+        // The states; the coefficients too once an update has run.
+        VELLORO_LANE_INLINE void store (int l, StateVariableTPTFilter<float>& f, bool updated) const noexcept
+        {
+            using lanes::lane;
+            f.s1[0] = lane (s1, l);
+            f.s2[0] = lane (s2, l);
+            if (! updated)
+                return;
+            f.R2 = lane (R2, l);
+            f.resonance = lane (resonance, l);
+            f.cutoffFrequency = lane (cutoff, l);
+            f.smoothedCutoff = lane (smoothed, l);
+            f.g = lane (g, l);
+            f.setDampingTerm (lane (h, l));
+        }
+
+        // setResonance and updateCutoff towards `target`: g only moves with the cutoff.
+        VELLORO_LANE_INLINE void update (const F& newResonance, const F& newR2, const F& target) noexcept
+        {
+            resonance = newResonance;
+            R2 = newR2;
+            const F fc = smoothedCutoffStep (smoothed, target, smoothing, cutoffLimit);
+            const auto moved = fc != cutoff;
+            if (lanes::anyOf (moved))
+                g = moved ? cutoffTangents (fc * piOverRate) : g;
+            cutoff = fc;
+            h = lanes::toFloat (dampingTerm (lanes::toDouble (R2 * g), lanes::toDouble (g * g)));
+        }
+
+        VELLORO_LANE_INLINE F process (const F& x) noexcept
+        {
+            const auto o = stateVariableStep (s1, s2, x, g, h, R2, stateLimit);
+            return StateVariableTPTFilter<float>::output (type, x, o, R2);
+        }
+    };
 
     // Ramp that multiplies its value by a constant factor each step, so a ratio
     // glides evenly in semitones; lands exactly on its target.

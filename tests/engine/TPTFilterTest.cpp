@@ -315,26 +315,35 @@ TEST (StateVariableTPTFilter, DampingTermFollowsEveryInput)
     EXPECT_EQ (f.h, expectedH());
 }
 
-// The voice runs its two parallel filters side by side; the sum and both states must be
-// exactly those of two separate calls, for every pair of types and with clamped states.
-TEST (StateVariableTPTFilter, PairedSampleEqualsTwoCalls)
+// The voices run their filters side by side in vector lanes; each lane's output and
+// states must be exactly those of its own filter's calls, for every type and with
+// clamped states.
+TEST (StateVariableTPTFilter, LanesEqualSeparateCalls)
 {
-    for (int typeA = 0; typeA < 4; ++typeA)
-        for (int typeB = 0; typeB < 4; ++typeB)
+    for (int type = 0; type < 4; ++type)
+    {
+        SCOPED_TRACE (testing::Message() << "type " << type);
+        Filter alone[4] = { makeFilter (44100.0, type, 800.0f, 8.0f), makeFilter (44100.0, type, 3000.0f, 0.6f),
+                            makeFilter (48000.0, type, 120.0f, 2.0f), makeFilter (96000.0, type, 9000.0f, 14.0f) };
+        for (auto& f : alone)
+            f.stateLimit = 1.5f;   // low enough that loud input reaches it
+        Filter inLanes[4] = { alone[0], alone[1], alone[2], alone[3] };
+        kelvarine::FilterLanes<kelvarine::lanes::Pack<4>> lanes;
+        for (int l = 0; l < 4; ++l)
+            lanes.load (l, inLanes[l]);
+
+        for (int i = 0; i < 2000; ++i)
         {
-            SCOPED_TRACE (testing::Message() << "types " << typeA << " " << typeB);
-            Filter a1 = makeFilter (44100.0, typeA, 800.0f, 8.0f), b1 = makeFilter (44100.0, typeB, 3000.0f, 0.6f);
-            a1.stateLimit = b1.stateLimit = 1.5f;   // low enough that loud input reaches it
-            Filter a2 = a1, b2 = b1;
-            for (int i = 0; i < 2000; ++i)
-            {
-                const float x = 3.0f * (float) std::sin (0.05 * i) + (i == 700 ? 1.0e4f : 0.0f);
-                const float separate = a1.processSample (0, x) + b1.processSample (0, x);
-                ASSERT_EQ (kelvarine::processSampleSum (a2, b2, x), separate) << i;
-            }
-            EXPECT_EQ (a1.s1[0], a2.s1[0]);
-            EXPECT_EQ (a1.s2[0], a2.s2[0]);
-            EXPECT_EQ (b1.s1[0], b2.s1[0]);
-            EXPECT_EQ (b1.s2[0], b2.s2[0]);
+            const float x = 3.0f * (float) std::sin (0.05 * i) + (i == 700 ? 1.0e4f : 0.0f);
+            const auto y = lanes.process (kelvarine::lanes::Float4 { x, x, x, x });
+            for (int l = 0; l < 4; ++l)
+                ASSERT_EQ (y[l], alone[l].processSample (0, x)) << "lane " << l << ", sample " << i;
         }
+        for (int l = 0; l < 4; ++l)
+        {
+            lanes.store (l, inLanes[l], false);
+            EXPECT_EQ (inLanes[l].s1[0], alone[l].s1[0]);
+            EXPECT_EQ (inLanes[l].s2[0], alone[l].s2[0]);
+        }
+    }
 }

@@ -133,6 +133,17 @@ namespace
         { "filter mode 4", { { "bpfilter1", 1.0f }, { "fffilter1", -0.5f } } },
         { "blender among quads", { { "bpfilter1", 1.5f } } },
         { "phase distortion", { { "oscchoice", 1.0f } } },
+        { "phase distortion, HQ off", { { "oscchoice", 1.0f }, { "oversmpld", 0.0f } } },
+        { "phase distortion, harmonics, LFO and warp",
+          { { "oscchoice", 1.0f }, { "env2harmonics", 0.7f }, { "lfo2quantize", 1.0f }, { "lfoquantize", 1.0f },
+            { "qt1", 0.9f }, { "hr1", 0.9f }, { "wr1", 0.7f } } },
+        { "phase distortion, harmonics down, warp beyond one",
+          { { "oscchoice", 1.0f }, { "env2harmonics", -0.7f }, { "oversmpld", 0.0f }, { "wr1", 1.0f }, { "plv", 1.0f }, { "pl1", 0.7f } } },
+        { "phase distortion through the blender", { { "oscchoice", 1.0f }, { "bpfilter1", 1.5f }, { "mixmodap", 0.5f } } },
+        { "blender decaying, mix inverted, FM envelope",
+          { { "bpfilter1", 1.5f }, { "mixdecay", 300.0f }, { "mixmodap", -0.7f }, { "env2st", 0.5f }, { "msphaseap", 5.0f } } },
+        { "blender mixing, square LFO",
+          { { "bpfilter1", 1.5f }, { "mixmodap", 0.8f }, { "mixratioap", 3.0f }, { "msphaseap", 9.0f }, { "lfowave", 0.75f } } },
         { "noise after the filters", { { "ss1", 1.0f }, { "sv1", 2.0f }, { "s21", 1.0f }, { "se1", 0.9f } } },
         { "saturation and warp", { { "crap", 3.0f }, { "wr1", 0.8f }, { "wr2", 0.3f }, { "wr3", 50.0f } } },
         { "warp beyond one", { { "wr1", 1.0f }, { "plv", 1.0f }, { "oversmpld", 0.0f } } },
@@ -142,6 +153,9 @@ namespace
         { "LFO triangle", { { "lfowave", 0.5f }, { "lfomix", 1.0f }, { "lfoquantize", 1.0f } } },
         { "LFO square", { { "lfowave", 0.75f }, { "lfoslewrate", 0.1f } } },
         { "LFO random walk", { { "lfowave", 1.0f } } },
+        { "random walk through the blender", { { "lfowave", 1.0f }, { "bpfilter1", 1.5f }, { "lfoshift", 0.5f } } },
+        { "fast random walk, every voice drawing", { { "lfowave", 1.0f }, { "lforate", 1.0f }, { "lfoquantize", 1.0f }, { "lfomix", 1.0f } } },
+        { "phase distortion on the random walk", { { "oscchoice", 1.0f }, { "lfowave", 1.0f }, { "lfoquantize", 0.8f } } },
         { "LFO logistic", { { "lfowave", 1.25f } } },
         { "LFO staircase", { { "lfowave", 1.5f } } },
         { "LFO off", { { "lfowave", 0.0f } } },
@@ -152,6 +166,7 @@ namespace
         { "mono glide", { { "numvoices", 1.0f }, { "gliderate", 300.0f } } },
         { "short notes at 48 kHz", { { "attack1", 0.0f }, { "decay1", 0.01f }, { "sustain1", 0.0f } }, 48000.0 },
         { "96 kHz", { { "oversmpld", 1.0f } }, 96000.0 },
+        { "phase distortion through the blender at 96 kHz", { { "oscchoice", 1.0f }, { "bpfilter1", 1.5f } }, 96000.0 },
     };
 
     // Each setting with the lanes on 128-bit and on 256-bit vectors.
@@ -183,7 +198,7 @@ TEST_P (VoiceQuadRender, BitForBitAsVoicesOneByOne)
 INSTANTIATE_TEST_SUITE_P (Settings, VoiceQuadRender,
                           ::testing::Combine (::testing::Range (0, (int) std::size (setups)), ::testing::Bool()));
 
-TEST (VoiceQuad, VoicesOnTheRandomWalkOrTheOtherEnginesRenderAlone)
+TEST (VoiceQuad, EveryEngineSharesQuadsAndTheRandomWalkWithinItsPreparedBlock)
 {
     DrovaneAudioProcessor processor;
     processor.setPlayConfigDetails (0, 2, 44100.0, 512);
@@ -191,20 +206,20 @@ TEST (VoiceQuad, VoicesOnTheRandomWalkOrTheOtherEnginesRenderAlone)
     juce::AudioBuffer<float> buffer (2, 512);
     juce::MidiBuffer midi;
 
-    auto pushed = [&] (const char* id, float value)
+    auto pushed = [&] (const char* id, float value, int numSamples = 512)
     {
         auto* p = processor.apvts.getParameter (id);
         p->setValueNotifyingHost (p->convertTo0to1 (value));
         processor.processBlock (buffer, midi);
-        return VoiceQuad::canRender (processor.getSynthVoice (0));
+        return VoiceQuad::canRender (processor.getSynthVoice (0), numSamples);
     };
 
     EXPECT_TRUE (pushed ("lfowave", 0.25f));
-    EXPECT_FALSE (pushed ("lfowave", 1.0f));
-    EXPECT_TRUE (pushed ("lfowave", 0.5f));
-    EXPECT_FALSE (pushed ("oscchoice", 1.0f));
-    EXPECT_TRUE (pushed ("oscchoice", 0.0f));
-    EXPECT_FALSE (pushed ("bpfilter1", 1.5f));
-    EXPECT_TRUE (pushed ("bpfilter1", 1.25f));
+    EXPECT_TRUE (pushed ("oscchoice", 1.0f));
+    EXPECT_TRUE (pushed ("bpfilter1", 1.5f));
+    // The random walk runs ahead for a whole call: at most the prepared block.
+    EXPECT_TRUE (pushed ("lfowave", 1.0f));
+    EXPECT_FALSE (pushed ("lfowave", 1.0f, 513));
+    EXPECT_TRUE (pushed ("lfowave", 0.5f, 513));
     processor.releaseResources();
 }

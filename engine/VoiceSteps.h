@@ -1,0 +1,252 @@
+#pragma once
+
+#include "engine/Log2Exp2.h"
+#include "engine/VoiceLanes.h"
+#include "engine/juce_TPTFilter_Modified.h"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+// The voice's own arithmetic steps of its sample loop, each written once for a pack of
+// lanes (one voice, or several side by side): the same float and double operations in
+// the same order whatever the pack.
+namespace voiceSteps
+{
+    namespace lanes = kelvarine::lanes;
+
+    // The LFO's depth factor: swings between 1 - depth and 1 as the LFO value runs from
+    // -1 to 1 (u = 0.5 lfo + 0.5), 1 while the LFO is off (onFactor 0).
+    template <typename F>
+    VELLORO_LANE_INLINE F lfoDepthFactor (const F& onFactor, const F& depth, const F& u) noexcept
+    {
+        return 1.0f - onFactor * depth * (1.0f - u);
+    }
+
+    // The pad's width before smoothing, from the Width value and the harmonics envelope
+    // (E, -1..1) at the envelope level; none below 0.001 in magnitude.
+    template <typename F>
+    VELLORO_LANE_INLINE F padWidth (const F& width, const F& E, const F& envelope) noexcept
+    {
+        return (E > 0.001f) | (E < -0.001f) ? width + envelope * E : width;
+    }
+
+    // The pad's pitch (0..1) and the square of its width, with the LFO's depth 2 (m1) on
+    // the pitch or on the width.
+    template <typename F>
+    VELLORO_LANE_INLINE F padPitch (bool lfoToPitch, const F& pitch, const F& m1) noexcept
+    {
+        const F zero {}, one = lanes::splat<F> (1.0f);
+        return lanes::limit (zero, one, lfoToPitch ? pitch * m1 : pitch);
+    }
+
+    template <typename F>
+    VELLORO_LANE_INLINE F padWidthSquared (bool lfoToPitch, const F& width, const F& m1) noexcept
+    {
+        return lfoToPitch ? width * width : (width * m1) * (width * m1);
+    }
+
+    // The pitch envelope's end points in semitones (-36..36): the start from Start, the
+    // sustain from Sus moved by the LFO's pitch depth factor, both raised by the velocity
+    // shift (vs / 720).
+    template <typename F>
+    VELLORO_LANE_INLINE void pitchEnvelope (const F& vs, const F& start, const F& sustain, const F& pitchDepthFactor,
+                                            F& startSemitones, F& sustainSemitones) noexcept
+    {
+        const F a = vs / 720.0f;
+        const F zero {}, one = lanes::splat<F> (1.0f);
+        startSemitones = ((start + a) * 2.0f - 1.0f) * 36.0f;
+        sustainSemitones = (lanes::limit (zero, one, pitchDepthFactor * sustain + a) * 2.0f - 1.0f) * 36.0f;
+    }
+
+    // Key tilt: falls from 1 at 12 Hz to KB Gain at KB Hz along a cubic, then by KB Slope
+    // per octave; none at 12 Hz and below. The power of ten runs only where a lane is
+    // above its knee.
+    template <typename P>
+    VELLORO_LANE_INLINE typename P::F keyTiltFactor (const typename P::F& carrier, const typename P::F& kbHz,
+                                                     const typename P::F& kbGain, const typename P::F& kbSlope) noexcept
+    {
+        using F = typename P::F;
+        using D = typename P::D;
+        const F K = lanes::maxOf (lanes::splat<F> (32.0f), kbHz);
+        const F J = 1.0f - kbGain;
+        const F slope = lanes::minOf (6.0f * kbSlope * J, 3.0f * J);
+        const F t = (carrier - 12.0f) / (K - 12.0f);
+        const F cubic = ((2.0f * J - slope) * t + (slope - 3.0f * J)) * t * t + 1.0f;
+
+        F g = cubic;
+        const auto aboveKnee = lanes::notOf (carrier <= K);
+        if (lanes::anyOf (aboveKnee))
+        {
+            const F ratio = carrier / K;
+            F octaves;
+            const auto regular = (ratio > 0.0f) & (ratio <= std::numeric_limits<float>::max());
+            if (lanes::allOf (regular))
+                octaves = lanes::toFloat (kelvarine::log2exp2::log2<D, typename P::DBits> (lanes::toDouble (ratio)));
+            else
+                for (int l = 0; l < P::size; ++l)
+                    lanes::setLane (octaves, l, kelvarine::log2exp2::log2Rounded (lanes::lane (ratio, l)));
+            const F x = -0.5f * slope * octaves;
+            const F power = lanes::toFloat (kelvarine::log2exp2::exp2<D, typename P::DBits> (lanes::toDouble (x) * 3.32192809488736234787));   // 10^x
+            g = aboveKnee ? kbGain * power : cubic;
+        }
+        return carrier > 12.0f ? 0.75f * g + 0.25f : lanes::splat<F> (1.0f);
+    }
+
+    // First-order DC blocker: y = x - previous input + coefficient x previous output.
+    template <typename F>
+    struct DcBlockerLanes
+    {
+        F previousInput, previousOutput, coefficient;
+
+        VELLORO_LANE_INLINE F process (const F& x) noexcept
+        {
+            const F y = x - previousInput + coefficient * previousOutput;
+            previousInput = x;
+            previousOutput = y;
+            return y;
+        }
+    };
+
+    // The two cutoffs of a filter mode from J = (scale Env env^power + 1) F: the rows of
+    // the filter-mode table (mode 6, the blender, takes 2 J and J). Multiplying by 1 is
+    // exact, so one formula gives every mode's bits.
+    struct FilterModeCutoffs
+    {
+        float envelopeScale;
+        bool squared;
+        float ratio1, ratio2;
+    };
+
+    inline constexpr FilterModeCutoffs filterModeCutoffs[7] = {
+        { 0.0f, false, 0.0f, 0.0f },                   // off
+        { 1.0f, false, 0.749153554f, 2.0f },           // BP 4th-
+        { 2.0f, false, 0.66741991f, 1.33483982f },     // BP 4th+
+        { 4.0f, true, 0.749153554f, 1.49830711f },     // BP 5th
+        { 2.0f, false, 0.5f, 2.0f },                   // BP 8va
+        { 2.0f, false, 1.0f, 2.0f },                   // LP 8va
+        { 2.0f, true, 2.0f, 1.0f },                    // CZ PD Blender
+    };
+
+    template <typename F>
+    VELLORO_LANE_INLINE F filterModeJ (const FilterModeCutoffs& row, const F& envFilter, const F& envelope, const F& carrier) noexcept
+    {
+        const F power = row.squared ? envelope : lanes::splat<F> (1.0f);
+        return (row.envelopeScale * envFilter * envelope * power + 1.0f) * carrier;
+    }
+
+    // Both filters' coefficients for this sample (the voice's setParamsBPLPAP): the
+    // resonance from Reso and the velocity shift (the blender's low-pass at half of it),
+    // then each filter's cutoff towards its target.
+    template <typename P>
+    VELLORO_LANE_INLINE void filterCoefficients (kelvarine::FilterLanes<P>& filter1, kelvarine::FilterLanes<P>& filter2, bool blender,
+                                                 const typename P::F& filterQ, const typename P::F& velocityShift,
+                                                 const typename P::F& target1, const typename P::F& target2) noexcept
+    {
+        const typename P::F D = 2.0f * filterQ + 3.5f * velocityShift;
+        if (blender)
+            filter1.update (0.5f * D, 2.0f / D, target1);
+        else
+            filter1.update (D, 1.0f / D, target1);
+        filter2.update (D, 1.0f / D, target2);
+    }
+
+    // The phase-distortion oscillator's controls from the LFO's depths (m1, m2), the
+    // harmonics envelope and the stored drive: the break point target and the count.
+    template <typename P>
+    VELLORO_LANE_INLINE void rawControls (bool lfoToPitch, const typename P::F& m1, const typename P::F& m2,
+                                          const typename P::F& E, const typename P::F& envelope,
+                                          const typename P::F& pulseShape, const typename P::F& harmonicDrive,
+                                          const typename P::F& rawWidth,
+                                          typename P::F& shape, typename P::I& harmonic, typename P::F& widthFactor) noexcept
+    {
+        using F = typename P::F;
+        const F one = lanes::splat<F> (1.0f), zero {};
+        const F nFactor = lfoToPitch ? m1 : one;
+        widthFactor = (lfoToPitch ? one : m1) * rawWidth;
+        const F X = E > 0.001f ? m2 * E * envelope : (E < -0.001f ? m2 * (E * envelope + 1.0f) : 1.0f - m2);
+        const F y = lanes::limit (zero, one, (1.0f - pulseShape) * X + pulseShape);
+        shape = 0.69f * y + 0.2f;
+
+        // The count rounds half to even, as std::lrint; 0 below 0 (the drive keeps it within 0..8).
+        const F count = lanes::minOf (lanes::splat<F> (1048576.0f), lanes::maxOf (zero, nFactor * harmonicDrive));
+        constexpr float shifter = 12582912.0f;   // 1.5 * 2^23: adding it rounds to whole numbers
+        harmonic = lanes::truncToInt ((count + shifter) - shifter);
+    }
+
+    // The raw oscillator's warp: none at 0.001 or below, otherwise warpFold at twice the amount.
+    template <typename F, typename Fold>
+    VELLORO_LANE_INLINE F rawWarp (const F& h, const F& warpAmount, Fold&& fold) noexcept
+    {
+        const auto warping = warpAmount > 0.001f;
+        if (! lanes::anyOf (warping))
+            return h;
+        return warping ? fold (h, 2.0f * warpAmount) : h;
+    }
+}
+
+// The sub oscillator's sample step, in double precision, for one voice or for vectors of
+// voices side by side, with the same operations in both.
+namespace subOscillator
+{
+    // Whole numbers off: x minus x rounded half away from zero; 0 beyond 1e15. The values
+    // stay near +-1, so a truncating cast does it without a library call.
+    inline double wrapUnit (double x) noexcept
+    {
+        if (! (std::abs (x) < 1.0e15))
+            return 0.0;
+        return x - (double) (long long) (x + (x >= 0.0 ? 0.5 : -0.5));
+    }
+
+    // wrapUnit for a vector of doubles, lane by lane; Int32 is the vector of as many 32-bit
+    // integers. The values stay near +-1, where the 32-bit truncation equals the 64-bit one;
+    // other values take the scalar form.
+    template <typename D, typename Int32>
+    VELLORO_LANE_INLINE D wrapUnitLanes (const D& x) noexcept
+    {
+        const D half = D {} + 0.5;
+        const D shifted = x + (x >= 0.0 ? half : -half);
+        const auto small = (shifted < 1.0e9) & (shifted > -1.0e9);
+        constexpr int count = (int) (sizeof (D) / sizeof (double));
+        for (int i = 0; i < count; ++i)
+        {
+            if (small[i] == 0)
+            {
+                D wrapped;
+                for (int j = 0; j < count; ++j)
+                    wrapped[j] = wrapUnit (x[j]);
+                return wrapped;
+            }
+        }
+        return x - __builtin_convertvector (__builtin_convertvector (shifted, Int32), D);
+    }
+
+    // wrapUnit for a double, wrapUnitLanes for a vector.
+    template <typename D, typename Int32>
+    VELLORO_LANE_INLINE D wrap (const D& x) noexcept
+    {
+        if constexpr (sizeof (D) == sizeof (double))
+            return wrapUnit (x);
+        else
+            return wrapUnitLanes<D, Int32> (x);
+    }
+
+    // Phase, feedback and output one sample on at `frequency` Hz, for a double or for a
+    // vector of doubles (with Int32 its vector of 32-bit integers).
+    template <typename D, typename Int32 = int>
+    VELLORO_LANE_INLINE void step (D& phase, D& feedback, D& output, const D& frequency, const D& inverseRate,
+                                   const D& strain, const D& smoothing) noexcept
+    {
+        phase = wrap<D, Int32> (phase + frequency * inverseRate);
+        const D fall = 1.0 - frequency * (1.0 / 1800.0);
+        const D A = 0.0 < fall ? fall : D {};                         // std::max (0.0, fall)
+        const D target = strain * A * output;
+        feedback = target + (feedback - target) * smoothing;
+        const D p = wrap<D, Int32> (feedback * (1.0 / (2.0 * 3.14159265358979323846)) + phase);
+        const D p2 = p * p;
+        const D sine = p * ((((42.058690888027691 * p2 - 76.705886522668095) * p2 + 81.605249276075739) * p2
+                             - 41.341702463852897) * p2 + 6.2831853071795862);
+        const D lowest = D {} + 0.1, highest = D {} + 1.0;
+        output = sine * (A < lowest ? lowest : (highest < A ? highest : A));   // jlimit (0.1, 1.0, A)
+    }
+}
