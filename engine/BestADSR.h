@@ -37,6 +37,13 @@ public:
 
     bool isIdle() const noexcept { return state == idle; }
 
+    // A settled sustain: every tick() gives sustainLevel x the applied gain until an owner
+    // changes a field.
+    bool isSettled() const noexcept
+    {
+        return state == sustain && smoothedSustain == sustainLevel && appliedGain == velocityGain && level == smoothedSustain;
+    }
+
     float tick() noexcept
     {
         if (smoothedSustain < sustainLevel)

@@ -81,6 +81,30 @@ public:
         return (1.0f - f) * table[i] + f * table[i + 1];
     }
 
+    // `count` values of tick(), each through the slew limiter where the shape uses it
+    // (the owner's chain): the shape is chosen once for the run.
+    void tickWithSlew (float* out, int count) noexcept
+    {
+        if (waveIndex > 9 || waveIndex == 5 || waveIndex == 6)
+        {
+            for (int j = 0; j < count; ++j)
+                out[j] = tick();
+        }
+        else
+        {
+            for (int j = 0; j < count; ++j)
+            {
+                const auto i = phase >> 24;
+                const auto f = (float) (phase & 0xFFFFFFu) * (1.0f / 16777216.0f);
+                phase += phaseIncrement;
+                out[j] = (1.0f - f) * table[i] + f * table[i + 1];
+            }
+        }
+        if (usesSlew())
+            for (int j = 0; j < count; ++j)
+                out[j] = slew (out[j]);
+    }
+
     // All rate fields for a rate in Hz.
     void setRate (float hz) noexcept;
 

@@ -482,53 +482,216 @@ float SynthVoiceMPE::saturateActive (float z, float vs) noexcept
 }
 
 //==============================================================================
-int SynthVoiceMPE::runControls (float* values, int valueStride, int laneStride, int first, int count, int total, bool ahead) noexcept
+namespace
 {
-    // The vibrato rate refresh reads only the block's Vib Rate and the rate.
+    // The same value for a whole chunk (past `count` too, which nobody reads).
+    void fillChunk (float* out, float value) noexcept
+    {
+        for (int j = 0; j < SynthVoiceMPE::controlChunk; ++j)
+            out[j] = value;
+    }
+
+    // A ramp's values for `count` samples; a ramp at rest holds its value (then true).
+    template <typename Ramp>
+    bool rampValues (Ramp& ramp, float* out, int count) noexcept
+    {
+        if (! ramp.isRunning())
+        {
+            fillChunk (out, ramp.advance());
+            return true;
+        }
+        for (int j = 0; j < count; ++j)
+            out[j] = ramp.advance();
+        return false;
+    }
+}
+
+int SynthVoiceMPE::runControls (float* columns, int first, int count, int total, bool ahead) noexcept
+{
+    auto column = [columns] (int which) { return columns + which * controlChunk; };
+
+    // The note ends at the first sample whose start finds the envelope idle.
+    float* const envelope = column (envelopeControl);
+    float* const lfoValues = column (lfoControl);
+    int run = count;
+    if (ahead)
+    {
+        run = std::clamp (aheadEnd - first, 0, count);
+        for (int j = 0; j < run; ++j)
+        {
+            envelope[j] = aheadValues[(size_t) (2 * (first + j))];
+            lfoValues[j] = aheadValues[(size_t) (2 * (first + j) + 1)];
+        }
+    }
+    else
+    {
+        if (ampEnvelope.isSettled())
+        {
+            fillChunk (envelope, ampEnvelope.smoothedSustain * ampEnvelope.appliedGain);
+        }
+        else
+        {
+            for (int j = 0; j < count; ++j)
+            {
+                if (ampEnvelope.state == BestADSR::idle)
+                {
+                    run = j;
+                    break;
+                }
+                envelope[j] = ampEnvelope.tick();
+            }
+        }
+        if (lfoOn)
+            lfo.tickWithSlew (lfoValues, run);
+        else
+            fillChunk (lfoValues, 0.0f);
+    }
+
+    // Vibrato, with the rate refresh on alternate samples; it also steps on the sample
+    // where the note ends.
     const float refreshedVibratoRate = juce::jlimit (0.1f, 500.0f, vibrate);
     const float refreshedVibratoIncrement = refreshedVibratoRate * 2048.0f / rate;
-    const float lfoOnFactor = lfoOn ? 1.0f : 0.0f;
-    const bool filtered = filterMode >= 1 && filterMode <= 6, blending = filterMode == 6;
+    float vibrato[controlChunk];
+    for (int j = 0, steps = std::min (count, run + 1); j < steps; ++j)
+        vibrato[j] = stepVibrato (((total - first - j) & 1) != 0, refreshedVibratoRate, refreshedVibratoIncrement);
+    if (run == 0)
+        return 0;
 
-    for (int j = 0; j < count; ++j)
+    // Velocity shift, then the voice frequency: tuning, glide, vibrato and bend. The
+    // tuning table only comes and goes between blocks.
+    float* const vs = column (velocityShiftControl);
+    const bool steadyShift = rampValues (velocityShift, vs, run);
+
+    float* const f = column (frequencyControl);
+    const bool tuned = microtunerOn && tuningClient != nullptr
+                    && tuningClient->activeTable.load (std::memory_order_acquire) != nullptr;
+    if (! tuned && ! glideActive)
     {
-        const int i = first + j;
-        auto put = [values, valueStride, at = j * laneStride] (int which, float x) { values[which * valueStride + at] = x; };
-
-        // Vibrato, then the rate refresh on alternate samples; the note ends where the
-        // envelope has become idle.
-        const float vibrato = stepVibrato (((total - i) & 1) != 0, refreshedVibratoRate, refreshedVibratoIncrement);
-        if (ahead ? i >= aheadEnd : ampEnvelope.state == BestADSR::idle)
-            return j;
-
-        const auto c = stepControls (vibrato, ahead ? &aheadValues[(size_t) (2 * i)] : nullptr);
-
-        // The pad's modulator and pitch envelope.
-        const float u = 0.5f * c.lfo + 0.5f;
-        pad.pitch = voiceSteps::padPitch (lfoToPitch, padPitch, voiceSteps::lfoDepthFactor (lfoOnFactor, lfoDepth2, u));
-        pad.refreshModulatorValue();
-        float startSemitones, sustainSemitones;
-        voiceSteps::pitchEnvelope (c.velocityShift, pitchStart, pitchSustain, voiceSteps::lfoDepthFactor (lfoOnFactor, lfoPitchDepth, u),
-                                   startSemitones, sustainSemitones);
-        pad.startSemitones = startSemitones;
-        pad.sustainSemitones = sustainSemitones;
-        pad.sustainRatio = sustainRatioFor (sustainSemitones);
-
-        put (velocityShiftControl, c.velocityShift);
-        put (frequencyControl, c.frequency);
-        put (warpControl, c.warpAmount);
-        put (envelopeControl, c.envelope);
-        put (lfoControl, c.lfo);
-        put (noiseGainControl, noise.gain);
-        put (sweepRatioControl, pad.advanceSweep());
-        put (sustainRatioControl, pad.sustainRatio);
-        put (modulatorControl, pad.modulatorValue);
-        put (gainControl, gain.advance());
-        put (keyGainControl, keyGain.advance());
-        put (cutoffShiftControl, filtered ? lfoShiftRatioFor (c.lfo) * filterShiftRatio.advance() : 1.0f);
-        put (blenderReadControl, blending ? stepBlender (c.frequency) : 0.0f);
+        fillChunk (f, 1.0f * (frequency * masterTuneRatio));
     }
-    return count;
+    else
+    {
+        for (int j = 0; j < run; ++j)
+        {
+            const float T = tuned ? (float) MTS_RetuningAsRatio (tuningClient, tuningKey, -1) : 1.0f;
+            if (glideActive)
+                frequency = keyToFrequency (noteRamp.advance());
+            f[j] = T * (frequency * masterTuneRatio);
+        }
+    }
+    if (vibratoDepthTarget > 0.0001f)
+    {
+        // Once the fade-in has ended the depth is the target, which may have moved since.
+        float depth[controlChunk];
+        for (int j = 0; j < run; ++j)
+            depth[j] = vibratoDepth.isRunning() ? vibratoDepth.advance() : vibratoDepthTarget;
+        for (int j = 0; j < run; ++j)
+            f[j] += f[j] * 0.1f * depth[j] * vibrato[j];
+    }
+    for (int j = 0; j < run; ++j)
+        f[j] *= bendRatio;
+
+    // Warp, the noise level and settings.
+    float* const warpAmount = column (warpControl);
+    rampValues (warp, warpAmount, run);
+    for (int j = 0; j < run; ++j)
+        warpAmount[j] = std::min (1.0f, warpAmount[j] + 0.5f * vs[j]);
+
+    float* const noiseGain = column (noiseGainControl);
+    if (noiseEnvelope.mode == NoiseLevelEnvelope::steady)
+        fillChunk (noiseGain, noiseVolume * noiseEnvelope.nextShape());
+    else
+        for (int j = 0; j < run; ++j)
+            noiseGain[j] = noiseVolume * noiseEnvelope.nextShape();
+    noise.gain = noiseGain[run - 1];
+    noise.on = noiseOn;
+    if (noiseOn)
+        noise.setHighPassFrequency (noiseHighPassHz);
+
+    // The pad's modulator (from its pitch) and its pitch envelope.
+    const float lfoOnFactor = lfoOn ? 1.0f : 0.0f;
+    float pitch[controlChunk], startSemitones[controlChunk], sustainSemitones[controlChunk];
+    for (int j = 0; j < run; ++j)
+    {
+        const float u = 0.5f * lfoValues[j] + 0.5f;
+        pitch[j] = voiceSteps::padPitch (lfoToPitch, padPitch, voiceSteps::lfoDepthFactor (lfoOnFactor, lfoDepth2, u));
+        voiceSteps::pitchEnvelope (vs[j], pitchStart, pitchSustain, voiceSteps::lfoDepthFactor (lfoOnFactor, lfoPitchDepth, u),
+                                   startSemitones[j], sustainSemitones[j]);
+    }
+
+    // The pitch moves with the LFO only on its way to the pitch, the sustain point with the
+    // velocity shift's ramp and the LFO's pitch depth.
+    float* const modulator = column (modulatorControl);
+    if (! (lfoToPitch && lfoOnFactor * lfoDepth2 != 0.0f))
+    {
+        pad.pitch = pitch[0];
+        pad.refreshModulatorValue();
+        fillChunk (modulator, pad.modulatorValue);
+    }
+    else
+    {
+        for (int j = 0; j < run; ++j)
+        {
+            pad.pitch = pitch[j];
+            pad.refreshModulatorValue();
+            modulator[j] = pad.modulatorValue;
+        }
+    }
+
+    float* const sweep = column (sweepRatioControl);
+    float* const sustainRatio = column (sustainRatioControl);
+    if (steadyShift && lfoOnFactor * lfoPitchDepth == 0.0f)
+        fillChunk (sustainRatio, sustainRatioFor (sustainSemitones[0]));
+    else
+        for (int j = 0; j < run; ++j)
+            sustainRatio[j] = sustainRatioFor (sustainSemitones[j]);
+    pad.startSemitones = startSemitones[run - 1];
+    pad.sustainSemitones = sustainSemitones[run - 1];
+    if (pad.sweepPosition > 1.0f)
+    {
+        // The pitch envelope has ended: it holds at the sustain.
+        std::copy (sustainRatio, sustainRatio + run, sweep);
+        pad.sweepLevel = 1.0f;
+        pad.sweepRatio = pad.sustainRatio = sustainRatio[run - 1];
+    }
+    else
+    {
+        for (int j = 0; j < run; ++j)
+        {
+            pad.startSemitones = startSemitones[j];
+            pad.sustainSemitones = sustainSemitones[j];
+            pad.sustainRatio = sustainRatio[j];
+            sweep[j] = pad.advanceSweep();
+        }
+    }
+
+    // The filters' shift, the blender's delay line, the gains.
+    if (filterMode >= 1 && filterMode <= 6)
+    {
+        float* const shift = column (cutoffShiftControl);
+        rampValues (filterShiftRatio, shift, run);
+        // Without an LFO shift its ratio is that of +-0 semitones throughout.
+        if (lfoOnFactor * lfoShiftDepth == 0.0f)
+        {
+            const float lfoRatio = lfoShiftRatioFor (lfoValues[0]);
+            for (int j = 0; j < run; ++j)
+                shift[j] = lfoRatio * shift[j];
+        }
+        else
+        {
+            for (int j = 0; j < run; ++j)
+                shift[j] = lfoShiftRatioFor (lfoValues[j]) * shift[j];
+        }
+    }
+    if (filterMode == 6)
+    {
+        float* const read = column (blenderReadControl);
+        for (int j = 0; j < run; ++j)
+            read[j] = stepBlender (f[j]);
+    }
+    rampValues (gain, column (gainControl), run);
+    rampValues (keyGain, column (keyGainControl), run);
+    return run;
 }
 
 void SynthVoiceMPE::runEnvelopeAndLfoAhead (int total) noexcept

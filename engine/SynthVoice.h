@@ -249,20 +249,14 @@ private:
     // The vibrato value of this sample; the rate refresh on alternate samples.
     float stepVibrato (bool refreshRate, float refreshedRate, float refreshedIncrement) noexcept;
 
-    // The per-sample steps of the voice's own controls ahead of the pad: tuning, velocity
-    // shift, frequency with glide, vibrato and bend, warp, noise settings, envelope and LFO.
-    struct ControlStep
-    {
-        float velocityShift, frequency, warpAmount, envelope, lfo;
-    };
-    ControlStep stepControls (float vibrato, const float* aheadPair) noexcept;
     float stepLfo() noexcept;
 
     // Samples first .. first + count - 1 of a call of `total` samples: every state machine
-    // of the voice steps, and the values of sample j go to values[which * valueStride +
-    // j * laneStride]. Returns how many samples ran before the note ended (count when it
-    // did not end). `ahead`: the envelope and LFO ran ahead (runEnvelopeAndLfoAhead).
-    int runControls (float* values, int valueStride, int laneStride, int first, int count, int total, bool ahead) noexcept;
+    // of the voice steps through them, one after the other (they do not depend on each
+    // other), and value `which` of sample j goes to columns[which * controlChunk + j].
+    // Returns how many samples ran before the note ended (count when it did not end).
+    // `ahead`: the envelope and LFO ran ahead (runEnvelopeAndLfoAhead).
+    int runControls (float* columns, int first, int count, int total, bool ahead) noexcept;
     // The envelope and LFO of a whole call of `total` samples, up to the sample where the
     // envelope is idle; the random walk then draws in voice order.
     void runEnvelopeAndLfoAhead (int total) noexcept;
@@ -273,6 +267,7 @@ private:
     // The cached ratios of the pitch envelope's sustain level and of the LFO's filter shift.
     float sustainRatioFor (float sustainSemitones) noexcept;
     float lfoShiftRatioFor (float lfoValue) noexcept;
+    float lfoShiftSemitones (float lfoValue) const noexcept;
 
     float saturateActive (float z, float velocityShiftValue) noexcept;
     void flushTails() noexcept;
@@ -321,36 +316,6 @@ inline float SynthVoiceMPE::stepLfo() noexcept
     return lfo.usesSlew() ? lfo.slew (value) : value;
 }
 
-// Forced inline: the sample loop calls it per voice and sample.
-__attribute__ ((always_inline)) inline SynthVoiceMPE::ControlStep SynthVoiceMPE::stepControls (float vibrato, const float* aheadPair) noexcept
-{
-    const float T = (microtunerOn && tuningClient != nullptr)
-                  ? (float) MTS_RetuningAsRatio (tuningClient, tuningKey, -1) : 1.0f;
-
-    const float vs = velocityShift.advance();
-    if (glideActive)
-        frequency = keyToFrequency (noteRamp.advance());
-    float f = T * (frequency * masterTuneRatio);
-    if (vibratoDepthTarget > 0.0001f)
-    {
-        const float q = vibratoDepth.isRunning() ? vibratoDepth.advance() : vibratoDepthTarget;
-        f += f * 0.1f * q * vibrato;
-    }
-    f *= bendRatio;
-
-    const float warpAmount = std::min (1.0f, warp.advance() + 0.5f * vs);
-
-    noise.gain = noiseVolume * noiseEnvelope.nextShape();
-    noise.on = noiseOn;
-    if (noiseOn)
-        noise.setHighPassFrequency (noiseHighPassHz);
-
-    if (aheadPair != nullptr)
-        return { vs, f, warpAmount, aheadPair[0], aheadPair[1] };
-    const float env = ampEnvelope.tick();
-    return { vs, f, warpAmount, env, stepLfo() };
-}
-
 inline float SynthVoiceMPE::sustainRatioFor (float sus) noexcept
 {
     if (! (sus == sustainRatioKey))
@@ -361,10 +326,15 @@ inline float SynthVoiceMPE::sustainRatioFor (float sus) noexcept
     return sustainRatioValue;
 }
 
-inline float SynthVoiceMPE::lfoShiftRatioFor (float lfoValue) noexcept
+inline float SynthVoiceMPE::lfoShiftSemitones (float lfoValue) const noexcept
 {
     // Negated while the static shift points upwards.
-    const float shift = filterShiftSemitones > 0.0f ? -lfoValue * lfoShiftDepth : lfoValue * lfoShiftDepth;
+    return filterShiftSemitones > 0.0f ? -lfoValue * lfoShiftDepth : lfoValue * lfoShiftDepth;
+}
+
+inline float SynthVoiceMPE::lfoShiftRatioFor (float lfoValue) noexcept
+{
+    const float shift = lfoShiftSemitones (lfoValue);
     if (! (shift == lfoShiftKey))
     {
         lfoShiftKey = shift;

@@ -79,8 +79,14 @@ namespace kelvarine::lanes
     VELLORO_LANE_INLINE bool allOf (bool m) noexcept { return m; }
     VELLORO_LANE_INLINE bool noneOf (bool m) noexcept { return ! m; }
     VELLORO_LANE_INLINE bool notOf (bool m) noexcept { return ! m; }
+#if defined(__SSE__)
+    // The sign bits of the four lanes at once.
+    VELLORO_LANE_INLINE bool anyOf (const Int4& m) noexcept { return __builtin_ia32_movmskps ((Float4) m) != 0; }
+    VELLORO_LANE_INLINE bool allOf (const Int4& m) noexcept { return __builtin_ia32_movmskps ((Float4) m) == 15; }
+#else
     VELLORO_LANE_INLINE bool anyOf (const Int4& m) noexcept { return (m[0] | m[1] | m[2] | m[3]) != 0; }
     VELLORO_LANE_INLINE bool allOf (const Int4& m) noexcept { return (m[0] & m[1] & m[2] & m[3]) != 0; }
+#endif
     VELLORO_LANE_INLINE bool noneOf (const Int4& m) noexcept { return ! anyOf (m); }
     VELLORO_LANE_INLINE Int4 notOf (const Int4& m) noexcept { return ~m; }
     VELLORO_LANE_INLINE bool anyOf (const Long4& m) noexcept { return (m[0] | m[1] | m[2] | m[3]) != 0; }

@@ -79,6 +79,28 @@ namespace VOICE_LOOP_NAMESPACE
             }
         }
 
+        // Every value of `count` samples from the lanes' columns into vectors of the lanes,
+        // four samples at a time (the columns hold whole chunks, so the last four may read
+        // past `count`).
+        template <typename Columns>
+        static VELLORO_LANE_INLINE void interleave (const Columns& columns, float* interleaved, int count) noexcept
+        {
+            static_assert (N == 4);
+            for (int which = 0; which < SynthVoiceMPE::numControls; ++which)
+            {
+                for (int j = 0; j < count; j += 4)
+                {
+                    const int at = which * chunk + j;
+                    const F a = load (&columns[0][at]), b = load (&columns[1][at]), c = load (&columns[2][at]), d = load (&columns[3][at]);
+                    const F ab0 = __builtin_shufflevector (a, b, 0, 4, 1, 5), ab1 = __builtin_shufflevector (a, b, 2, 6, 3, 7);
+                    const F cd0 = __builtin_shufflevector (c, d, 0, 4, 1, 5), cd1 = __builtin_shufflevector (c, d, 2, 6, 3, 7);
+                    const F rows[4] = { __builtin_shufflevector (ab0, cd0, 0, 1, 4, 5), __builtin_shufflevector (ab0, cd0, 2, 3, 6, 7),
+                                        __builtin_shufflevector (ab1, cd1, 0, 1, 4, 5), __builtin_shufflevector (ab1, cd1, 2, 3, 6, 7) };
+                    std::memcpy (&interleaved[(std::size_t) (at * N)], rows, sizeof (rows));
+                }
+            }
+        }
+
         static void render (Voices v, int numVoices, juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
     };
 
@@ -127,6 +149,17 @@ namespace VOICE_LOOP_NAMESPACE
         const F subLevelTarget = gather<F> (v, [] (const SynthVoiceMPE& s) { return s.subLevelTarget; });
         const F subLevelCoefficient = gather<F> (v, [] (const SynthVoiceMPE& s) { return s.subLevelCoefficient; });
         const FMask saturationOn = gatherMask (v, [] (const SynthVoiceMPE& s) { return s.saturationOn; });
+
+        // Where each voice adds its noise layer (the control pass switches it on as the push says).
+        bool noiseBefore[laneCount], noiseAfter[laneCount];
+        bool anyNoiseBefore = false, anyNoiseAfter = false;
+        for (int l = 0; l < N; ++l)
+        {
+            noiseBefore[l] = l < numVoices && v[l]->noiseOn && ! v[l]->noiseAfterFilter;
+            noiseAfter[l] = l < numVoices && v[l]->noiseOn && v[l]->noiseAfterFilter;
+            anyNoiseBefore = anyNoiseBefore || noiseBefore[l];
+            anyNoiseAfter = anyNoiseAfter || noiseAfter[l];
+        }
 
         //==========================================================================
         // State that runs in lanes: loaded from the voices, stored back at the end or
@@ -254,8 +287,260 @@ namespace VOICE_LOOP_NAMESPACE
                 v[l]->runEnvelopeAndLfoAhead (numSamples);
         }
 
-        alignas (32) float values[(std::size_t) SynthVoiceMPE::numControls][laneCount * (std::size_t) chunk];
-        auto value = [&values] (int which, int j) { return load (&values[which][j * N]); };
+        // Each voice's control values of a chunk, one column per value; for several lanes
+        // they are interleaved, so a vector holds one value of every lane.
+        constexpr std::size_t columnsSize = (std::size_t) SynthVoiceMPE::numControls * (std::size_t) chunk;
+        alignas (32) float columns[laneCount][columnsSize];
+        alignas (32) float interleaved[N == 1 ? 1 : columnsSize * laneCount];
+        auto value = [&] (int which, int j) -> F
+        {
+            if constexpr (N == 1)
+                return columns[0][which * chunk + j];
+            else
+                return load (&interleaved[(std::size_t) ((which * chunk + j) * N)]);
+        };
+        auto laneValue = [&] (int which, int j, int l)
+        {
+            return columns[l][which * chunk + j];
+        };
+
+        // The stages of samples from .. to - 1 of a chunk, each over the whole stretch with
+        // its own state in registers; what passes between them waits in these buffers.
+        alignas (32) F envelopes[chunk], carriers[chunk], amps[chunk], oscillator[chunk], dries[chunk], outs[chunk];
+        alignas (32) F warps[chunk], thresholds[chunk], periods[chunk], pulseLevels[chunk], modulatorLevels[chunk];
+        alignas (32) F carrierLevels[chunk], gateLevels[chunk], carrierK[chunk], modulatorK[chunk];
+        alignas (32) I carrierIntervals[chunk], modulatorIntervals[chunk], harmonics[chunk];
+
+        auto arithmetic = [&] (int chunkStart, int from, int to)
+        {
+            // The LFO's depths, the envelope, the carrier frequency; the pad's controls and
+            // tuning (its width smoothing runs whichever oscillator sounds).
+            {
+                F smoothed = smoothedWidth;
+                for (int j = from; j < to; ++j)
+                {
+                    const F vs = value (Values::velocityShiftControl, j);
+                    const F u = 0.5f * value (Values::lfoControl, j) + 0.5f;
+                    const F m1 = lfoDepthFactor (lfoOnFactor, lfoDepth2, u);
+                    const F m2 = lfoDepthFactor (lfoOnFactor, lfoMixDepth, u);
+                    const F e = lanes::limit (F {}, splat<F> (1.0f), value (Values::envelopeControl, j));
+                    const F carrier = value (Values::sweepRatioControl, j) * value (Values::frequencyControl, j);
+                    envelopes[j] = e;
+                    carriers[j] = carrier;
+                    amps[j] = value (Values::keyGainControl, j) * e * lfoDepthFactor (lfoOnFactor, lfoGainDepth, u);
+
+                    const F width = padWidth (padWidthValue, E, e);
+                    smoothed = lanes::minOf (splat<F> (1.0f), padWidthSquared (lfoToPitch, width, m1)) * widthIn + smoothed * widthFeedback;
+                    const F padW = lanes::maxOf (splat<F> (1.0e-11f), smoothed);
+                    const F warpAmount = value (Values::warpControl, j);
+
+                    if (! raw)
+                    {
+                        warps[j] = 2.0f * warpAmount;
+                        const F widthShape = lanes::sqrtOf (padW) * 0.4f + 0.6f;
+                        const F pulseMix = lanes::limit (F {}, splat<F> (1.0f), (0.6f * vs + pulseMixSquared) * m2);
+                        thresholds[j] = qpOscillators::Quarn_Pad::gateThresholdFor (padMode, padW);
+
+                        F modulatorHz;
+                        const F pulseHz = Pad::pulseFrequency (padMode, value (Values::modulatorControl, j), carrier, beatingHz,
+                                                               trackModulator, modulatorHz);
+                        qpOscillators::CircleLanes<P> tuning;
+                        tuning.tune (modulatorHz, modulatorRate, modulatorRadians);
+                        modulatorK[j] = tuning.k;
+                        modulatorIntervals[j] = tuning.renormInterval;
+                        tuning.tune (carrier, carrierRate, carrierRadians);
+                        carrierK[j] = tuning.k;
+                        carrierIntervals[j] = tuning.renormInterval;
+                        periods[j] = counterRate / Pad::limitedPulseFrequency (pulseHz, counterRate);
+
+                        typename Pad::Levels levels {};
+                        Pad::levels (padMode, widthShape, pulseMix, levels);
+                        pulseLevels[j] = levels.pulse;
+                        modulatorLevels[j] = levels.modulator;
+                        carrierLevels[j] = levels.carrier;
+                        gateLevels[j] = levels.gate;
+
+                        padWidthLast = padW;
+                        widthShapeLast = widthShape;
+                        pulseMixLast = pulseMix;
+                    }
+                    else
+                    {
+                        F shape, widthFactor;
+                        I harmonic;
+                        rawControls<P> (lfoToPitch, m1, m2, E, e, rawPulseShape, rawHarmonicDrive, rawWidth, shape, harmonic, widthFactor);
+                        thresholds[j] = shape;
+                        modulatorLevels[j] = widthFactor;
+                        harmonics[j] = harmonic;
+                        periods[j] = rawRate > 0.0f ? (0.5f * carrier) / rawRate : F {};
+                        warps[j] = warpAmount;
+                    }
+                }
+                smoothedWidth = smoothed;
+            }
+
+            // The oscillator.
+            if (! raw)
+            {
+                auto state = padState;
+                auto filters = padFilters;
+                typename Pad::Controls controls;
+                controls.holdFactor = padControls.holdFactor;
+                for (int j = from; j < to; ++j)
+                {
+                    state.carrier.k = carrierK[j];
+                    state.carrier.renormInterval = carrierIntervals[j];
+                    state.modulator.k = modulatorK[j];
+                    state.modulator.renormInterval = modulatorIntervals[j];
+                    controls.gateThreshold = thresholds[j];
+                    controls.pulsePeriod = periods[j];
+                    controls.levels = { pulseLevels[j], modulatorLevels[j], carrierLevels[j], gateLevels[j] };
+                    oscillator[j] = Pad::output (state, padMode, padHq, controls, warps[j], filters);
+                }
+                padState = state;
+                padFilters = filters;
+                padControls.gateThreshold = thresholds[to - 1];
+                padControls.pulsePeriod = periods[to - 1];
+                padWarp = warps[to - 1];
+            }
+            else
+            {
+                auto state = rawState;
+                auto hq = hqState;
+                for (int j = from; j < to; ++j)
+                {
+                    const typename Raw::Controls controls { periods[j], thresholds[j], harmonics[j], modulatorLevels[j] };
+                    const F h = Raw::render (state, rawSetup, controls, oversampling, hq, hqSetup);
+                    oscillator[j] = rawWarp (h, warps[j], [] (const F& x, const F& amount) { return Pad::warpFold (x, amount); });
+                }
+                rawState = state;
+                hqState = hq;
+                rawShape = thresholds[to - 1];
+                rawWidthFactor = modulatorLevels[to - 1];
+                rawHarmonic = harmonics[to - 1];
+                rawIncrement = periods[to - 1];
+            }
+            carrierLast = carriers[to - 1];
+            sampled = true;
+
+            // Key tilt, the dry path, gain and the first DC blocker.
+            {
+                auto dc = dc1;
+                for (int j = from; j < to; ++j)
+                {
+                    const F o = oscillator[j] * keyTiltFactor<P> (carriers[j], kbHz, kbGain, kbSlope);
+                    dries[j] = dryGain * o;
+                    oscillator[j] = dc.process (o * value (Values::gainControl, j));
+                }
+                dc1 = dc;
+            }
+
+            // The noise layer, voice by voice.
+            auto noise = [&] (const bool* where)
+            {
+                for (int l = 0; l < N; ++l)
+                {
+                    if (! (alive[l] && where[l]))
+                        continue;
+                    auto& s = *v[l];
+                    for (int j = from; j < to; ++j)
+                    {
+                        s.noise.gain = laneValue (Values::noiseGainControl, j, l);
+                        lanes::setLane (oscillator[j], l, s.noise.tick (lanes::lane (oscillator[j], l), lanes::lane (carriers[j], l),
+                                                                       lanes::lane (amps[j], l)));
+                    }
+                }
+            };
+            if (anyNoiseBefore)
+                noise (noiseBefore);
+
+            // The filters.
+            if (filtered || blending)
+            {
+                auto f1 = filter1;
+                auto f2 = filter2;
+                auto dc = dc2;
+                for (int j = from; j < to; ++j)
+                {
+                    const F y = oscillator[j];
+                    const F vs = value (Values::velocityShiftControl, j);
+                    const F J = filterModeJ (cutoffRow, envFilter, envelopes[j], carriers[j]);
+                    const F shift = value (Values::cutoffShiftControl, j);
+                    if (filtered)
+                    {
+                        const F total = shift * 1.0f;
+                        filterCoefficients<P> (f1, f2, false, filterQ, vs, cutoffRow.ratio1 * J * total, cutoffRow.ratio2 * J * total);
+                        oscillator[j] = dc.process ((f1.process (y) + f2.process (y)) * 1.14f);
+                    }
+                    else
+                    {
+                        // The blender: the low-passed input moves the filters' cutoff and
+                        // mixes with its all-passed self through the delayed sine.
+                        const F a = f1.process (y);
+                        const F r6 = ratiosFor (semitones, (blenderFmEnv * envelopes[j] * 36.0f + blenderFmDepth) * a * keyScale);
+                        const F total = shift * r6;
+                        filterCoefficients<P> (f1, f2, true, filterQ, vs, cutoffRow.ratio1 * J * total, cutoffRow.ratio2 * J * total);
+                        const F b = f2.process (a);
+                        const F rv = value (Values::blenderReadControl, j);
+                        oscillator[j] = dc.process ((a * (blenderNegates ? -rv : rv) + (1.0f - rv) * b) * 1.14f);
+                    }
+                }
+                filter1 = f1;
+                filter2 = f2;
+                dc2 = dc;
+            }
+
+            // Amplitude, the noise layer after the filters, saturation where it switches on.
+            for (int j = from; j < to; ++j)
+                oscillator[j] = oscillator[j] * amps[j];
+            if (anyNoiseAfter)
+                noise (noiseAfter);
+            {
+                auto positive = wasPositive;
+                auto active = saturationActive;
+                for (int j = from; j < to; ++j)
+                {
+                    F z = oscillator[j];
+                    active = ((z <= 0.0f) & positive) ? saturationOn : active;
+                    positive = z > 0.0f;
+                    if (lanes::anyOf (active))
+                        for (int l = 0; l < N; ++l)
+                            if (alive[l] && lanes::laneSet (active, l))
+                                lanes::setLane (z, l, v[l]->saturateActive (lanes::lane (z, l), lanes::lane (value (Values::velocityShiftControl, j), l)));
+                    oscillator[j] = z;
+                }
+                wasPositive = positive;
+                saturationActive = active;
+            }
+
+            // The sub oscillator, one or two octaves below the carrier without its pitch
+            // envelope, in double precision; then out.
+            {
+                D phase = subPhase, feedback = subFeedback, output = subOutput;
+                F level = subLevel;
+                for (int j = from; j < to; ++j)
+                {
+                    const D fs = lanes::toDouble (carriers[j]) / lanes::toDouble (value (Values::sustainRatioControl, j)) * subOctave;
+                    level = level + (subLevelTarget - level) * subLevelCoefficient;
+                    subOscillator::step<D, I> (phase, feedback, output, fs, subInverseRate, subStrain, subSmoothing);
+                    outs[j] = 0.5f * (oscillator[j] + (dries[j] + lanes::toFloat (output) * level) * amps[j]);
+                }
+                subPhase = phase;
+                subFeedback = feedback;
+                subOutput = output;
+                subLevel = level;
+            }
+
+            // Added in voice order.
+            for (int c = 0; c < numChannels; ++c)
+            {
+                float* const channel = channels[c] + startSample + chunkStart;
+                for (int j = from; j < to; ++j)
+                    for (int l = 0; l < N; ++l)
+                        if (alive[l])
+                            channel[j] += lanes::lane (outs[j], l);
+            }
+        };
 
         for (int chunkStart = 0; chunkStart < numSamples; chunkStart += chunk)
         {
@@ -268,161 +553,55 @@ namespace VOICE_LOOP_NAMESPACE
                 ran[l] = 0;
                 if (! alive[l])
                     continue;
-                ran[l] = v[l]->runControls (&values[0][l], chunk * N, N, chunkStart, count, numSamples, ahead[l]);
+                ran[l] = v[l]->runControls (columns[l], chunkStart, count, numSamples, ahead[l]);
                 if (longest < 0 || ran[l] > ran[longest])
                     longest = l;
             }
             if (longest < 0)
                 break;
 
-            // Lanes without a voice (or past its note) repeat a live lane's values, so their
-            // arithmetic stays in range; nothing of theirs is kept.
-            for (int l = 0; l < N; ++l)
-                if (l != longest)
-                    for (int which = 0; which < SynthVoiceMPE::numControls; ++which)
-                        for (int j = ran[l]; j < ran[longest]; ++j)
-                            values[which][j * N + l] = values[which][j * N + longest];
-
-            // Pass 2: the arithmetic, all lanes at once.
-            for (int j = 0; j < count; ++j)
+            if constexpr (N > 1)
             {
-                const int i = startSample + chunkStart + j;
-
-                bool any = false;
+                // Lanes without a voice (or past its note) repeat a live lane's values, so
+                // their arithmetic stays in range; nothing of theirs is kept.
                 for (int l = 0; l < N; ++l)
+                    if (ran[l] < ran[longest])
+                        for (int which = 0; which < SynthVoiceMPE::numControls; ++which)
+                            std::memcpy (&columns[l][which * chunk + ran[l]], &columns[longest][which * chunk + ran[l]],
+                                         sizeof (float) * (std::size_t) (ran[longest] - ran[l]));
+                interleave (columns, interleaved, ran[longest]);
+            }
+            // Pass 2: the arithmetic across the lanes, stage by stage, one stretch of
+            // samples at a time up to where the next note ends.
+            for (int from = 0; from < count;)
+            {
+                int to = count;
+                for (int l = 0; l < N; ++l)
+                    if (alive[l])
+                        to = std::min (to, ran[l]);
+                if (to > from)
                 {
-                    if (alive[l] && j >= ran[l])
-                    {
-                        storeLane (l);
-                        v[l]->endNote();
-                        alive[l] = false;
-                    }
-                    any = any || alive[l];
+                    arithmetic (chunkStart, from, to);
+                    from = to;
                 }
-                if (! any)
-                    break;
 
-                const F vs = value (Values::velocityShiftControl, j);
-                const F lfo = value (Values::lfoControl, j);
-                const F u = 0.5f * lfo + 0.5f;
-                const F m1 = lfoDepthFactor (lfoOnFactor, lfoDepth2, u);
-                const F m2 = lfoDepthFactor (lfoOnFactor, lfoMixDepth, u);
-                const F e = lanes::limit (F {}, splat<F> (1.0f), value (Values::envelopeControl, j));
-                const F warpAmount = value (Values::warpControl, j);
-                const F carrier = value (Values::sweepRatioControl, j) * value (Values::frequencyControl, j);
-
-                // The pad's width smoothing runs whichever oscillator sounds.
-                const F width = padWidth (padWidthValue, E, e);
-                smoothedWidth = lanes::minOf (splat<F> (1.0f), padWidthSquared (lfoToPitch, width, m1)) * widthIn
-                              + smoothedWidth * widthFeedback;
-                const F padW = lanes::maxOf (splat<F> (1.0e-11f), smoothedWidth);
-
-                F o;
-                if (! raw)
+                // Notes that end here: their lanes are kept and their voices freed.
+                if (to < count)
                 {
-                    padWarp = 2.0f * warpAmount;
-                    const F widthShape = lanes::sqrtOf (padW) * 0.4f + 0.6f;
-                    const F pulseMix = lanes::limit (F {}, splat<F> (1.0f), (0.6f * vs + pulseMixSquared) * m2);
-                    padControls.gateThreshold = qpOscillators::Quarn_Pad::gateThresholdFor (padMode, padW);
-
-                    F modulatorHz;
-                    const F pulseHz = Pad::pulseFrequency (padMode, value (Values::modulatorControl, j), carrier, beatingHz,
-                                                           trackModulator, modulatorHz);
-                    padState.modulator.tune (modulatorHz, modulatorRate, modulatorRadians);
-                    padState.carrier.tune (carrier, carrierRate, carrierRadians);
-                    padControls.pulsePeriod = counterRate / Pad::limitedPulseFrequency (pulseHz, counterRate);
-                    Pad::levels (padMode, widthShape, pulseMix, padControls.levels);
-                    o = Pad::output (padState, padMode, padHq, padControls, padWarp, padFilters);
-
-                    padWidthLast = padW;
-                    widthShapeLast = widthShape;
-                    pulseMixLast = pulseMix;
-                }
-                else
-                {
-                    rawControls<P> (lfoToPitch, m1, m2, E, e, rawPulseShape, rawHarmonicDrive, rawWidth,
-                                    rawShape, rawHarmonic, rawWidthFactor);
-                    const F frequency = 0.5f * carrier;
-                    rawIncrement = rawRate > 0.0f ? frequency / rawRate : F {};
-                    const typename Raw::Controls controls { rawIncrement, rawShape, rawHarmonic, rawWidthFactor };
-                    const F h = Raw::render (rawState, rawSetup, controls, oversampling, hqState, hqSetup);
-                    o = rawWarp (h, warpAmount, [] (const F& x, const F& amount) { return Pad::warpFold (x, amount); });
-                }
-                carrierLast = carrier;
-
-                // Key tilt, dry path, gain, first DC blocker, amplitude.
-                o = o * keyTiltFactor<P> (carrier, kbHz, kbGain, kbSlope);
-                const F dry = dryGain * o;
-                F y = dc1.process (o * value (Values::gainControl, j));
-                const F amp = value (Values::keyGainControl, j) * e * lfoDepthFactor (lfoOnFactor, lfoGainDepth, u);
-
-                // The noise layer before the filters, voice by voice.
-                auto noise = [&] (F x, bool afterFilters)
-                {
+                    bool any = false;
                     for (int l = 0; l < N; ++l)
                     {
-                        auto& s = *v[l];
-                        if (alive[l] && s.noise.on && s.noiseAfterFilter == afterFilters)
+                        if (alive[l] && ran[l] == to)
                         {
-                            s.noise.gain = values[Values::noiseGainControl][j * N + l];
-                            lanes::setLane (x, l, s.noise.tick (lanes::lane (x, l), lanes::lane (carrier, l), lanes::lane (amp, l)));
+                            storeLane (l);
+                            v[l]->endNote();
+                            alive[l] = false;
                         }
+                        any = any || alive[l];
                     }
-                    return x;
-                };
-                y = noise (y, false);
-
-                // The filters.
-                F z = y;
-                if (filtered || blending)
-                {
-                    const F J = filterModeJ (cutoffRow, envFilter, e, carrier);
-                    const F shift = value (Values::cutoffShiftControl, j);
-                    if (filtered)
-                    {
-                        const F total = shift * 1.0f;
-                        filterCoefficients<P> (filter1, filter2, false, filterQ, vs, cutoffRow.ratio1 * J * total, cutoffRow.ratio2 * J * total);
-                        z = (filter1.process (y) + filter2.process (y)) * 1.14f;
-                        z = dc2.process (z);
-                    }
-                    else
-                    {
-                        // The blender: the low-passed input moves the filters' cutoff and
-                        // mixes with its all-passed self through the delayed sine.
-                        const F a = filter1.process (y);
-                        const F r6 = ratiosFor (semitones, (blenderFmEnv * e * 36.0f + blenderFmDepth) * a * keyScale);
-                        const F total = shift * r6;
-                        filterCoefficients<P> (filter1, filter2, true, filterQ, vs, cutoffRow.ratio1 * J * total, cutoffRow.ratio2 * J * total);
-                        const F b = filter2.process (a);
-                        const F rv = value (Values::blenderReadControl, j);
-                        z = dc2.process ((a * (blenderNegates ? -rv : rv) + (1.0f - rv) * b) * 1.14f);
-                    }
+                    if (! any)
+                        break;
                 }
-
-                // Amplitude, the noise layer after the filters, saturation.
-                z = z * amp;
-                z = noise (z, true);
-                saturationActive = ((z <= 0.0f) & wasPositive) ? saturationOn : saturationActive;
-                wasPositive = z > 0.0f;
-                if (lanes::anyOf (saturationActive))
-                    for (int l = 0; l < N; ++l)
-                        if (alive[l] && lanes::laneSet (saturationActive, l))
-                            lanes::setLane (z, l, v[l]->saturateActive (lanes::lane (z, l), lanes::lane (vs, l)));
-
-                // The sub oscillator, one or two octaves below the carrier without its pitch
-                // envelope, in double precision.
-                const D fs = lanes::toDouble (carrier) / lanes::toDouble (value (Values::sustainRatioControl, j)) * subOctave;
-                subLevel = subLevel + (subLevelTarget - subLevel) * subLevelCoefficient;
-                subOscillator::step<D, I> (subPhase, subFeedback, subOutput, fs, subInverseRate, subStrain, subSmoothing);
-
-                // Out, added in voice order.
-                const F out = 0.5f * (z + (dry + lanes::toFloat (subOutput) * subLevel) * amp);
-                for (int c = 0; c < numChannels; ++c)
-                    for (int l = 0; l < N; ++l)
-                        if (alive[l])
-                            channels[c][i] += lanes::lane (out, l);
-
-                sampled = true;
             }
         }
 
