@@ -47,9 +47,9 @@ namespace kelvarine::cosine
         std::memcpy (&quadrant, &shifted, sizeof (quadrant));
         const Bits odd = quadrant & 1, negative = quadrant & 2;
         const D s = sineOfReduced (r), c = cosineOfReduced (r);
-        const D v = odd != 0 ? s : c;                      // quadrants 1 and 3 take the sine
-        const DMask flip = (odd != 0) ^ (negative != 0);   // 1 and 2 negate
-        return flip ? -v : v;
+        const D v = lanes::select (odd != 0, s, c);                      // quadrants 1 and 3 take the sine
+        const DMask flip = (odd != 0) ^ (negative != 0);                 // 1 and 2 negate
+        return lanes::select (flip, -v, v);
     }
 
     VELLORO_LANE_INLINE float cos (float x) noexcept
@@ -59,15 +59,26 @@ namespace kelvarine::cosine
         return (float) reducedCosine<double, bool, long long> ((double) x);
     }
 
-    VELLORO_LANE_INLINE lanes::Float4 cos (const lanes::Float4& x) noexcept
+    template <typename F, typename D, typename Bits>
+    VELLORO_LANE_INLINE F cosLanes (const F& x) noexcept
     {
         using namespace lanes;
-        const Int4 reduced = absOf (x) < largestReduced;
-        Float4 y = toFloat (reducedCosine<Double4, Long4, Long4> (toDouble (x)));
+        const auto reduced = absOf (x) < largestReduced;
+        F y = toFloat (reducedCosine<D, Bits, Bits> (toDouble (x)));
         if (! allOf (reduced))
-            for (int l = 0; l < 4; ++l)
+            for (int l = 0; l < (int) (sizeof (F) / sizeof (float)); ++l)
                 if (reduced[l] == 0)
                     y[l] = std::cos (x[l]);
         return y;
+    }
+
+    VELLORO_LANE_INLINE lanes::Float4 cos (const lanes::Float4& x) noexcept
+    {
+        return cosLanes<lanes::Float4, lanes::Double4, lanes::Long4> (x);
+    }
+
+    VELLORO_LANE_INLINE lanes::Float8 cos (const lanes::Float8& x) noexcept
+    {
+        return cosLanes<lanes::Float8, lanes::Double8, lanes::Long8> (x);
     }
 }

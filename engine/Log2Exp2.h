@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/VoiceLanes.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -37,18 +39,16 @@ namespace kelvarine::log2exp2
         const Bits exponent = (bits >> 52) - 1023LL;
         V m = fromBits<V> ((bits & 0x000FFFFFFFFFFFFFLL) | 0x3FF0000000000000LL);
         const auto big = m > 1.41421356237309504880;
-        m = big ? m * 0.5 : m;
-        const Bits e = big ? exponent + 1LL : exponent;
+        m = lanes::select (big, m * 0.5, m);
+        const Bits e = lanes::select (big, exponent + 1LL, exponent);
 
         const V s = (m - 1.0) / (m + 1.0);
         const V s2 = s * s;
         const V series = (((((((s2 * (1.0 / 17.0) + 1.0 / 15.0) * s2 + 1.0 / 13.0) * s2 + 1.0 / 11.0) * s2 + 1.0 / 9.0) * s2
                             + 1.0 / 7.0) * s2 + 1.0 / 5.0) * s2 + 1.0 / 3.0) * s2 + 1.0;
-        V whole;
-        if constexpr (sizeof (V) == sizeof (double))
-            whole = (V) e;
-        else
-            whole = __builtin_convertvector (e, V);
+        // The exponent as a double, exactly: whole numbers this small sit in the low bits
+        // of 1.5 * 2^52 (no 64-bit integer conversion, which vectors often lack).
+        const V whole = fromBits<V> (e + 0x4338000000000000LL) - 6755399441055744.0;
         return whole + s * (series * 2.8853900817779268);   // 2 / ln 2
     }
 
@@ -58,7 +58,7 @@ namespace kelvarine::log2exp2
     __attribute__ ((always_inline)) inline V exp2 (const V& input) noexcept
     {
         const V low = V {} - 1000.0, high = V {} + 1000.0;
-        const V t = input < low ? low : (high < input ? high : input);
+        const V t = lanes::select (input < low, low, lanes::select (high < input, high, input));
         constexpr double shifter = 6755399441055744.0;        // 1.5 * 2^52: adding it rounds to whole numbers
         constexpr long long shifterBits = 0x4338000000000000LL;
         const V shifted = t + shifter;

@@ -37,11 +37,11 @@ namespace qpOscillators
     __attribute__ ((always_inline)) inline void circleRotation (const D& hz, const D& rate, const D& radiansPerSample, D& rotation, D& interval) noexcept
     {
         const D quarter = 0.25 * rate;
-        const D limited = hz < quarter ? hz : quarter;       // std::min (0.25 * rate, hz)
+        const D limited = lanes::select (hz < quarter, hz, quarter);       // std::min (0.25 * rate, hz)
         rotation = limited * radiansPerSample;
         const D span = 8192.0 / (limited / 1000.0 + 1.0);
         const D shortest = D {} + 512.0, longest = D {} + 16384.0;
-        interval = span > shortest ? (span < longest ? span : longest) : shortest;
+        interval = lanes::select (span > shortest, lanes::select (span < longest, span, longest), shortest);
     }
 
     // Magic-circle sine oscillator: two multiply-adds per sample, renormalised to the
@@ -130,10 +130,7 @@ namespace qpOscillators
             D rotation, interval;
             circleRotation (lanes::toDouble (hz), rate, radiansPerSample, rotation, interval);
             k = lanes::toFloat (rotation);
-            if constexpr (P::size == 1)
-                renormInterval = (int32_t) interval;
-            else
-                renormInterval = __builtin_convertvector (interval, I);
+            renormInterval = lanes::truncToInt (interval);
         }
 
         // One step; a pending restart (restartPossible) puts the lane back at x = 1, y = 0
@@ -349,14 +346,18 @@ namespace qpOscillators
             F pulse, modulator, carrier, gate;
         };
 
+        // `shapeWithinOne`: the width shape is known to lie within 0..1 (the voice's always
+        // does), so every argument is within +-pi.
+        template <bool shapeWithinOne = false>
         static VELLORO_LANE_INLINE void levels (int32_t mode, const F& widthShape, const F& pulseMix, Levels& out) noexcept
         {
             const F d = pulseMix > 0.0f ? (pulseMix < 1.0f ? pulseMix : lanes::splat<F> (1.0f)) : F {};
             const F w = widthShape * halfPi, m = d * halfPi;
             const F args[4] = { w, halfPi - w, halfPi - m, m };
             bool inRange = true;
-            for (const auto& x : args)
-                inRange = inRange && lanes::allOf ((x <= pi) & (x >= -pi));
+            if constexpr (! shapeWithinOne)
+                for (const auto& x : args)
+                    inRange = inRange && lanes::allOf ((x <= pi) & (x >= -pi));
             F sines[4];
             for (int k = (mode == 1 ? 2 : 0); k < 4; ++k)
             {

@@ -608,23 +608,26 @@ int SynthVoiceMPE::runControls (float* columns, int first, int count, int total,
     if (noiseOn)
         noise.setHighPassFrequency (noiseHighPassHz);
 
-    // The pad's modulator (from its pitch) and its pitch envelope.
+    // The pad's modulator (from its pitch) and its pitch envelope. The pitch moves with the
+    // LFO only on its way to the pitch; the end points with the velocity shift's ramp and
+    // the sustain point with the LFO's pitch depth.
     const float lfoOnFactor = lfoOn ? 1.0f : 0.0f;
-    float pitch[controlChunk], startSemitones[controlChunk], sustainSemitones[controlChunk];
-    for (int j = 0; j < run; ++j)
+    auto pitchAt = [&] (int j)
     {
         const float u = 0.5f * lfoValues[j] + 0.5f;
-        pitch[j] = voiceSteps::padPitch (lfoToPitch, padPitch, voiceSteps::lfoDepthFactor (lfoOnFactor, lfoDepth2, u));
+        return voiceSteps::padPitch (lfoToPitch, padPitch, voiceSteps::lfoDepthFactor (lfoOnFactor, lfoDepth2, u));
+    };
+    auto pitchEnvelopeAt = [&] (int j, float& startSemitones, float& sustainSemitones)
+    {
+        const float u = 0.5f * lfoValues[j] + 0.5f;
         voiceSteps::pitchEnvelope (vs[j], pitchStart, pitchSustain, voiceSteps::lfoDepthFactor (lfoOnFactor, lfoPitchDepth, u),
-                                   startSemitones[j], sustainSemitones[j]);
-    }
+                                   startSemitones, sustainSemitones);
+    };
 
-    // The pitch moves with the LFO only on its way to the pitch, the sustain point with the
-    // velocity shift's ramp and the LFO's pitch depth.
     float* const modulator = column (modulatorControl);
     if (! (lfoToPitch && lfoOnFactor * lfoDepth2 != 0.0f))
     {
-        pad.pitch = pitch[0];
+        pad.pitch = pitchAt (0);
         pad.refreshModulatorValue();
         fillChunk (modulator, pad.modulatorValue);
     }
@@ -632,7 +635,7 @@ int SynthVoiceMPE::runControls (float* columns, int first, int count, int total,
     {
         for (int j = 0; j < run; ++j)
         {
-            pad.pitch = pitch[j];
+            pad.pitch = pitchAt (j);
             pad.refreshModulatorValue();
             modulator[j] = pad.modulatorValue;
         }
@@ -640,27 +643,22 @@ int SynthVoiceMPE::runControls (float* columns, int first, int count, int total,
 
     float* const sweep = column (sweepRatioControl);
     float* const sustainRatio = column (sustainRatioControl);
-    if (steadyShift && lfoOnFactor * lfoPitchDepth == 0.0f)
-        fillChunk (sustainRatio, sustainRatioFor (sustainSemitones[0]));
-    else
-        for (int j = 0; j < run; ++j)
-            sustainRatio[j] = sustainRatioFor (sustainSemitones[j]);
-    pad.startSemitones = startSemitones[run - 1];
-    pad.sustainSemitones = sustainSemitones[run - 1];
-    if (pad.sweepPosition > 1.0f)
+    const bool steadyEnvelope = steadyShift && lfoOnFactor * lfoPitchDepth == 0.0f;
+    if (steadyEnvelope && pad.sweepPosition > 1.0f)
     {
-        // The pitch envelope has ended: it holds at the sustain.
-        std::copy (sustainRatio, sustainRatio + run, sweep);
+        // The pitch envelope has ended and holds at a sustain point that does not move.
+        pitchEnvelopeAt (0, pad.startSemitones, pad.sustainSemitones);
         pad.sweepLevel = 1.0f;
-        pad.sweepRatio = pad.sustainRatio = sustainRatio[run - 1];
+        pad.sweepRatio = pad.sustainRatio = sustainRatioFor (pad.sustainSemitones);
+        fillChunk (sustainRatio, pad.sustainRatio);
+        fillChunk (sweep, pad.sustainRatio);
     }
     else
     {
         for (int j = 0; j < run; ++j)
         {
-            pad.startSemitones = startSemitones[j];
-            pad.sustainSemitones = sustainSemitones[j];
-            pad.sustainRatio = sustainRatio[j];
+            pitchEnvelopeAt (j, pad.startSemitones, pad.sustainSemitones);
+            pad.sustainRatio = sustainRatio[j] = sustainRatioFor (pad.sustainSemitones);
             sweep[j] = pad.advanceSweep();
         }
     }

@@ -23,7 +23,58 @@ namespace kelvarine::lanes
     using Float4 = float __attribute__ ((vector_size (16)));
     using Int4 = int32_t __attribute__ ((vector_size (16)));
     using Double4 = double __attribute__ ((vector_size (32)));
-    using Long4 = long long __attribute__ ((vector_size (32)));
+    using Long4 = decltype (Double4 {} < Double4 {});   // what comparing doubles gives: 64-bit lanes
+
+    using Float8 = float __attribute__ ((vector_size (32)));
+    using Int8 = int32_t __attribute__ ((vector_size (32)));
+
+    // Eight doubles as two halves: the compiler splits vectors wider than any register
+    // poorly (selects and bit operations lane by lane), so the halves are explicit.
+    template <typename Half, typename Element>
+    struct Halves
+    {
+        Half lo, hi;
+
+        VELLORO_LANE_INLINE Element operator[] (int l) const noexcept { return l < 4 ? lo[l] : hi[l - 4]; }
+    };
+
+    using Long8 = Halves<Long4, long>;
+    using Double8 = Halves<Double4, double>;
+
+    // Element-wise operators of the halves, with a plain number on either side.
+#define VELLORO_HALVES_OPERATOR(type, op) \
+    VELLORO_LANE_INLINE type operator op (const type& a, const type& b) noexcept { return { a.lo op b.lo, a.hi op b.hi }; } \
+    template <typename T> VELLORO_LANE_INLINE type operator op (const type& a, T b) noexcept { return { a.lo op b, a.hi op b }; } \
+    template <typename T> VELLORO_LANE_INLINE type operator op (T a, const type& b) noexcept { return { a op b.lo, a op b.hi }; }
+#define VELLORO_HALVES_COMPARISON(op) \
+    VELLORO_LANE_INLINE Long8 operator op (const Double8& a, const Double8& b) noexcept { return { a.lo op b.lo, a.hi op b.hi }; } \
+    VELLORO_LANE_INLINE Long8 operator op (const Double8& a, double b) noexcept { return { a.lo op b, a.hi op b }; } \
+    VELLORO_LANE_INLINE Long8 operator op (double a, const Double8& b) noexcept { return { a op b.lo, a op b.hi }; } \
+    VELLORO_LANE_INLINE Long8 operator op (const Long8& a, long b) noexcept { return { a.lo op b, a.hi op b }; }
+
+    VELLORO_HALVES_OPERATOR (Double8, +)
+    VELLORO_HALVES_OPERATOR (Double8, -)
+    VELLORO_HALVES_OPERATOR (Double8, *)
+    VELLORO_HALVES_OPERATOR (Double8, /)
+    VELLORO_HALVES_OPERATOR (Long8, +)
+    VELLORO_HALVES_OPERATOR (Long8, -)
+    VELLORO_HALVES_OPERATOR (Long8, &)
+    VELLORO_HALVES_OPERATOR (Long8, |)
+    VELLORO_HALVES_OPERATOR (Long8, ^)
+    VELLORO_HALVES_COMPARISON (<)
+    VELLORO_HALVES_COMPARISON (<=)
+    VELLORO_HALVES_COMPARISON (>)
+    VELLORO_HALVES_COMPARISON (>=)
+    VELLORO_HALVES_COMPARISON (==)
+    VELLORO_HALVES_COMPARISON (!=)
+#undef VELLORO_HALVES_OPERATOR
+#undef VELLORO_HALVES_COMPARISON
+
+    VELLORO_LANE_INLINE Double8 operator- (const Double8& a) noexcept { return { -a.lo, -a.hi }; }
+    VELLORO_LANE_INLINE Long8 operator~ (const Long8& a) noexcept { return { ~a.lo, ~a.hi }; }
+    VELLORO_LANE_INLINE Long8 operator<< (const Long8& a, int n) noexcept { return { a.lo << n, a.hi << n }; }
+    VELLORO_LANE_INLINE Long8 operator>> (const Long8& a, int n) noexcept { return { a.lo >> n, a.hi >> n }; }
+    VELLORO_LANE_INLINE Double8& operator+= (Double8& a, const Double8& b) noexcept { return a = a + b; }
 
     template <int N>
     struct Pack;
@@ -54,6 +105,20 @@ namespace kelvarine::lanes
         using DBits = Long4;
     };
 
+    // Eight voices in the lanes of one 256-bit float vector (the doubles take 512 bits):
+    // built only for processors with AVX2.
+    template <>
+    struct Pack<8>
+    {
+        static constexpr int size = 8;
+        using F = Float8;
+        using D = Double8;
+        using I = Int8;
+        using FMask = Int8;
+        using DMask = Long8;
+        using DBits = Long8;
+    };
+
     //==============================================================================
     // Lane access: the value itself for one lane.
     VELLORO_LANE_INLINE float lane (float x, int) noexcept { return x; }
@@ -63,6 +128,20 @@ namespace kelvarine::lanes
     VELLORO_LANE_INLINE float lane (const Float4& x, int l) noexcept { return x[l]; }
     VELLORO_LANE_INLINE double lane (const Double4& x, int l) noexcept { return x[l]; }
     VELLORO_LANE_INLINE int32_t lane (const Int4& x, int l) noexcept { return x[l]; }
+    VELLORO_LANE_INLINE float lane (const Float8& x, int l) noexcept { return x[l]; }
+    VELLORO_LANE_INLINE double lane (const Double8& x, int l) noexcept { return x[l]; }
+    VELLORO_LANE_INLINE int32_t lane (const Int8& x, int l) noexcept { return x[l]; }
+    VELLORO_LANE_INLINE bool laneSet (const Int8& x, int l) noexcept { return x[l] != 0; }
+    VELLORO_LANE_INLINE bool laneSet (const Long8& x, int l) noexcept { return x[l] != 0; }
+    VELLORO_LANE_INLINE void setLane (Float8& x, int l, float v) noexcept { x[l] = v; }
+    VELLORO_LANE_INLINE void setLane (Double8& x, int l, double v) noexcept
+    {
+        if (l < 4)
+            x.lo[l] = v;
+        else
+            x.hi[l - 4] = v;
+    }
+    VELLORO_LANE_INLINE void setLane (Int8& x, int l, int32_t v) noexcept { x[l] = v; }
     VELLORO_LANE_INLINE bool laneSet (bool x, int) noexcept { return x; }
     VELLORO_LANE_INLINE bool laneSet (const Int4& x, int l) noexcept { return x[l] != 0; }
     VELLORO_LANE_INLINE bool laneSet (const Long4& x, int l) noexcept { return x[l] != 0; }
@@ -89,15 +168,37 @@ namespace kelvarine::lanes
 #endif
     VELLORO_LANE_INLINE bool noneOf (const Int4& m) noexcept { return ! anyOf (m); }
     VELLORO_LANE_INLINE Int4 notOf (const Int4& m) noexcept { return ~m; }
+    VELLORO_LANE_INLINE bool anyOf (const Int8& m) noexcept
+    {
+        return anyOf (__builtin_shufflevector (m, m, 0, 1, 2, 3) | __builtin_shufflevector (m, m, 4, 5, 6, 7));
+    }
+    VELLORO_LANE_INLINE bool allOf (const Int8& m) noexcept
+    {
+        return allOf (__builtin_shufflevector (m, m, 0, 1, 2, 3) & __builtin_shufflevector (m, m, 4, 5, 6, 7));
+    }
+    VELLORO_LANE_INLINE bool noneOf (const Int8& m) noexcept { return ! anyOf (m); }
+    VELLORO_LANE_INLINE Int8 notOf (const Int8& m) noexcept { return ~m; }
     VELLORO_LANE_INLINE bool anyOf (const Long4& m) noexcept { return (m[0] | m[1] | m[2] | m[3]) != 0; }
     VELLORO_LANE_INLINE bool allOf (const Long4& m) noexcept { return (m[0] & m[1] & m[2] & m[3]) != 0; }
     VELLORO_LANE_INLINE Long4 notOf (const Long4& m) noexcept { return ~m; }
+    VELLORO_LANE_INLINE bool anyOf (const Long8& m) noexcept { return anyOf (m.lo | m.hi); }
+    VELLORO_LANE_INLINE bool allOf (const Long8& m) noexcept { return allOf (m.lo & m.hi); }
+    VELLORO_LANE_INLINE Long8 notOf (const Long8& m) noexcept { return ~m; }
 
     // A float lane's mask for the double lanes, and back.
     VELLORO_LANE_INLINE bool toDoubleMask (bool m) noexcept { return m; }
     VELLORO_LANE_INLINE Long4 toDoubleMask (const Int4& m) noexcept { return __builtin_convertvector (m, Long4); }
     VELLORO_LANE_INLINE bool toFloatMask (bool m) noexcept { return m; }
     VELLORO_LANE_INLINE Int4 toFloatMask (const Long4& m) noexcept { return __builtin_convertvector (m, Int4); }
+    VELLORO_LANE_INLINE Long8 toDoubleMask (const Int8& m) noexcept
+    {
+        return { __builtin_convertvector (__builtin_shufflevector (m, m, 0, 1, 2, 3), Long4),
+                 __builtin_convertvector (__builtin_shufflevector (m, m, 4, 5, 6, 7), Long4) };
+    }
+    VELLORO_LANE_INLINE Int8 toFloatMask (const Long8& m) noexcept
+    {
+        return __builtin_shufflevector (__builtin_convertvector (m.lo, Int4), __builtin_convertvector (m.hi, Int4), 0, 1, 2, 3, 4, 5, 6, 7);
+    }
 
     // A float mask from a plain one: -1 for set lanes, as comparisons give.
     template <typename Mask>
@@ -119,6 +220,47 @@ namespace kelvarine::lanes
     VELLORO_LANE_INLINE Int4 truncToInt (const Float4& x) noexcept { return __builtin_convertvector (x, Int4); }
     VELLORO_LANE_INLINE float toFloat (int32_t x) noexcept { return (float) x; }
     VELLORO_LANE_INLINE Float4 toFloat (const Int4& x) noexcept { return __builtin_convertvector (x, Float4); }
+    VELLORO_LANE_INLINE Double8 toDouble (const Float8& x) noexcept
+    {
+        return { __builtin_convertvector (__builtin_shufflevector (x, x, 0, 1, 2, 3), Double4),
+                 __builtin_convertvector (__builtin_shufflevector (x, x, 4, 5, 6, 7), Double4) };
+    }
+    VELLORO_LANE_INLINE Float8 toFloat (const Double8& x) noexcept
+    {
+        return __builtin_shufflevector (__builtin_convertvector (x.lo, Float4), __builtin_convertvector (x.hi, Float4), 0, 1, 2, 3, 4, 5, 6, 7);
+    }
+
+    // Doubles to whole numbers towards zero (well within the int range), and back.
+    VELLORO_LANE_INLINE int32_t truncToInt (double x) noexcept { return (int32_t) x; }
+    VELLORO_LANE_INLINE Int4 truncToInt (const Double4& x) noexcept { return __builtin_convertvector (x, Int4); }
+    VELLORO_LANE_INLINE Int8 truncToInt (const Double8& x) noexcept
+    {
+        return __builtin_shufflevector (truncToInt (x.lo), truncToInt (x.hi), 0, 1, 2, 3, 4, 5, 6, 7);
+    }
+    VELLORO_LANE_INLINE double toDouble (int32_t x) noexcept { return (double) x; }
+    VELLORO_LANE_INLINE Double4 toDouble (const Int4& x) noexcept { return __builtin_convertvector (x, Double4); }
+    VELLORO_LANE_INLINE Double8 toDouble (const Int8& x) noexcept
+    {
+        return { __builtin_convertvector (__builtin_shufflevector (x, x, 0, 1, 2, 3), Double4),
+                 __builtin_convertvector (__builtin_shufflevector (x, x, 4, 5, 6, 7), Double4) };
+    }
+    VELLORO_LANE_INLINE Int8 truncToInt (const Float8& x) noexcept { return __builtin_convertvector (x, Int8); }
+    VELLORO_LANE_INLINE Float8 toFloat (const Int8& x) noexcept { return __builtin_convertvector (x, Float8); }
+
+    // m ? a : b lane by lane (the generic code's choice for the double lanes).
+    template <typename V, typename Mask>
+    VELLORO_LANE_INLINE V select (const Mask& m, const V& a, const V& b) noexcept
+    {
+        return m ? a : b;
+    }
+    VELLORO_LANE_INLINE Double8 select (const Long8& m, const Double8& a, const Double8& b) noexcept
+    {
+        return { m.lo ? a.lo : b.lo, m.hi ? a.hi : b.hi };
+    }
+    VELLORO_LANE_INLINE Long8 select (const Long8& m, const Long8& a, const Long8& b) noexcept
+    {
+        return { m.lo ? a.lo : b.lo, m.hi ? a.hi : b.hi };
+    }
 
     // A value in every lane.
     template <typename V, typename T>
@@ -129,15 +271,18 @@ namespace kelvarine::lanes
 
     // |x| (clears the sign bit, as std::abs of a float).
     VELLORO_LANE_INLINE float absOf (float x) noexcept { return std::abs (x); }
-    VELLORO_LANE_INLINE Float4 absOf (const Float4& x) noexcept
+    template <typename V, typename Bits>
+    VELLORO_LANE_INLINE V absOfLanes (const V& x) noexcept
     {
-        Int4 bits;
+        Bits bits;
         std::memcpy (&bits, &x, sizeof (bits));
         bits &= 0x7fffffff;
-        Float4 y;
+        V y;
         std::memcpy (&y, &bits, sizeof (y));
         return y;
     }
+    VELLORO_LANE_INLINE Float4 absOf (const Float4& x) noexcept { return absOfLanes<Float4, Int4> (x); }
+    VELLORO_LANE_INLINE Float8 absOf (const Float8& x) noexcept { return absOfLanes<Float8, Int8> (x); }
 
     // Whole part towards zero: through the integers where they hold it (the same bits as
     // std::trunc but for the sign of a zero), else std::trunc.
@@ -145,15 +290,17 @@ namespace kelvarine::lanes
     {
         return std::abs (x) < 1.0e9f ? (float) (int32_t) x : std::trunc (x);
     }
-    VELLORO_LANE_INLINE Float4 truncated (const Float4& x) noexcept
+    template <typename V>
+    VELLORO_LANE_INLINE V truncatedLanes (const V& x) noexcept
     {
-        Float4 y = toFloat (truncToInt (x));
-        const Int4 small = absOf (x) < 1.0e9f;
-        if (! allOf (small))
-            for (int l = 0; l < 4; ++l)
+        V y = toFloat (truncToInt (x));
+        if (! allOf (absOf (x) < 1.0e9f))
+            for (int l = 0; l < (int) (sizeof (V) / sizeof (float)); ++l)
                 y[l] = truncated (x[l]);
         return y;
     }
+    VELLORO_LANE_INLINE Float4 truncated (const Float4& x) noexcept { return truncatedLanes (x); }
+    VELLORO_LANE_INLINE Float8 truncated (const Float8& x) noexcept { return truncatedLanes (x); }
 
     // The square root lane by lane: correctly rounded, so the same as std::sqrt.
     VELLORO_LANE_INLINE float sqrtOf (float x) noexcept { return std::sqrt (x); }
@@ -164,6 +311,12 @@ namespace kelvarine::lanes
 #else
         return Float4 { std::sqrt (x[0]), std::sqrt (x[1]), std::sqrt (x[2]), std::sqrt (x[3]) };
 #endif
+    }
+    VELLORO_LANE_INLINE Float8 sqrtOf (const Float8& x) noexcept
+    {
+        const Float4 lo = sqrtOf (Float4 (__builtin_shufflevector (x, x, 0, 1, 2, 3)));
+        const Float4 hi = sqrtOf (Float4 (__builtin_shufflevector (x, x, 4, 5, 6, 7)));
+        return __builtin_shufflevector (lo, hi, 0, 1, 2, 3, 4, 5, 6, 7);
     }
 
     // The library's selections with their NaN behaviour: std::min (a, b), std::max (a, b)

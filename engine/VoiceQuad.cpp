@@ -70,22 +70,25 @@ void VoiceQuad::renderActiveVoices (ginNot::SynthesiserVoice* const* activeVoice
     // Every voice of this synthesiser is a SynthVoiceMPE (the processor adds no other).
     auto voice = [activeVoices] (int i) { return static_cast<SynthVoiceMPE*> (activeVoices[i]); };
 
-    // On 256-bit vectors a quad costs less than two voices alone, on 128-bit ones than four.
-    const int fewestInQuad = useWideVectors.load (std::memory_order_relaxed) ? 2 : lanes;
+    // On 256-bit vectors a quad costs less than two voices alone and five to eight voices
+    // share one group of eight lanes; on 128-bit vectors a quad costs less than four alone.
+    const bool wide = useWideVectors.load (std::memory_order_relaxed);
+    const int fewestInQuad = wide ? 2 : lanes;
+    const int largestGroup = wide ? widestGroup : lanes;
 
     for (int i = 0; i < numActive;)
     {
         int count = 0;
-        while (numSamples > 0 && count < lanes && i + count < numActive
+        while (numSamples > 0 && count < largestGroup && i + count < numActive
                && canRender (*voice (i + count), numSamples) && sameSetup (*voice (i), *voice (i + count)))
             ++count;
 
         if (count >= fewestInQuad)
         {
-            SynthVoiceMPE* quad[lanes] = { voice (i), voice (i), voice (i), voice (i) };
-            for (int l = 1; l < count; ++l)
-                quad[l] = voice (i + l);
-            render (quad, count, buffer, startSample, numSamples);
+            SynthVoiceMPE* group[widestGroup];
+            for (int l = 0; l < widestGroup; ++l)
+                group[l] = voice (l < count ? i + l : i);
+            render (group, count, buffer, startSample, numSamples);
             i += count;
             continue;
         }
@@ -99,10 +102,20 @@ void VoiceQuad::render (SynthVoiceMPE* const* v, int numVoices, juce::AudioBuffe
 {
 #if VELLORO_VOICE_LANES
     using Four = kelvarine::lanes::Pack<4>;
-    if (useWideVectors.load (std::memory_order_relaxed))
-        voiceLoopWide::VoiceRenderLoop<Four>::render (v, numVoices, buffer, startSample, numSamples);
+    using Eight = kelvarine::lanes::Pack<8>;
+    if (! useWideVectors.load (std::memory_order_relaxed))
+    {
+        for (int first = 0; first < numVoices; first += lanes)
+            voiceLoopNarrow::VoiceRenderLoop<Four>::render (v + first, std::min (lanes, numVoices - first), buffer, startSample, numSamples);
+    }
+    else if (numVoices > lanes)
+    {
+        voiceLoopWide::VoiceRenderLoop<Eight>::render (v, numVoices, buffer, startSample, numSamples);
+    }
     else
-        voiceLoopNarrow::VoiceRenderLoop<Four>::render (v, numVoices, buffer, startSample, numSamples);
+    {
+        voiceLoopWide::VoiceRenderLoop<Four>::render (v, numVoices, buffer, startSample, numSamples);
+    }
 #else
     for (int l = 0; l < numVoices; ++l)
         v[l]->renderNextBlock (buffer, startSample, numSamples);

@@ -23,15 +23,17 @@ class VoiceQuad
 {
 public:
     static constexpr int lanes = 4;
+    static constexpr int widestGroup = 8;   // on 256-bit vectors
 
     // Whether the voice can share a quad for a call of `numSamples`, and whether two voices
     // can share one.
     static bool canRender (const SynthVoiceMPE& voice, int numSamples) noexcept;
     static bool sameSetup (const SynthVoiceMPE& a, const SynthVoiceMPE& b) noexcept;
 
-    // Adds samples startSample .. startSample + numSamples - 1 of numVoices (1 to 4) active
-    // voices, in voice order, into `buffer`, as their renderNextBlock calls in turn would.
-    // `voices` holds four pointers; lanes beyond numVoices only read (any voice will do).
+    // Adds samples startSample .. startSample + numSamples - 1 of numVoices (1 to 8) active
+    // voices, in voice order, into `buffer`, as their renderNextBlock calls in turn would:
+    // on 256-bit vectors up to eight side by side, else four at a time. `voices` holds
+    // eight pointers; lanes beyond numVoices only read (any voice will do).
     static void render (SynthVoiceMPE* const* voices, int numVoices, juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
 
     // The synthesiser's group renderer: runs of voices that can share a quad render

@@ -79,24 +79,52 @@ namespace VOICE_LOOP_NAMESPACE
             }
         }
 
+        // Four samples of four lanes' columns turned into four vectors of the lanes.
+        static VELLORO_LANE_INLINE void transpose (const float* a, const float* b, const float* c, const float* d,
+                                                   lanes::Float4 (&rows)[4]) noexcept
+        {
+            using lanes::Float4;
+            Float4 x[4];
+            std::memcpy (&x[0], a, sizeof (Float4));
+            std::memcpy (&x[1], b, sizeof (Float4));
+            std::memcpy (&x[2], c, sizeof (Float4));
+            std::memcpy (&x[3], d, sizeof (Float4));
+            const Float4 ab0 = __builtin_shufflevector (x[0], x[1], 0, 4, 1, 5), ab1 = __builtin_shufflevector (x[0], x[1], 2, 6, 3, 7);
+            const Float4 cd0 = __builtin_shufflevector (x[2], x[3], 0, 4, 1, 5), cd1 = __builtin_shufflevector (x[2], x[3], 2, 6, 3, 7);
+            rows[0] = __builtin_shufflevector (ab0, cd0, 0, 1, 4, 5);
+            rows[1] = __builtin_shufflevector (ab0, cd0, 2, 3, 6, 7);
+            rows[2] = __builtin_shufflevector (ab1, cd1, 0, 1, 4, 5);
+            rows[3] = __builtin_shufflevector (ab1, cd1, 2, 3, 6, 7);
+        }
+
         // Every value of `count` samples from the lanes' columns into vectors of the lanes,
         // four samples at a time (the columns hold whole chunks, so the last four may read
         // past `count`).
         template <typename Columns>
         static VELLORO_LANE_INLINE void interleave (const Columns& columns, float* interleaved, int count) noexcept
         {
-            static_assert (N == 4);
+            static_assert (N == 4 || N == 8);
             for (int which = 0; which < SynthVoiceMPE::numControls; ++which)
             {
                 for (int j = 0; j < count; j += 4)
                 {
                     const int at = which * chunk + j;
-                    const F a = load (&columns[0][at]), b = load (&columns[1][at]), c = load (&columns[2][at]), d = load (&columns[3][at]);
-                    const F ab0 = __builtin_shufflevector (a, b, 0, 4, 1, 5), ab1 = __builtin_shufflevector (a, b, 2, 6, 3, 7);
-                    const F cd0 = __builtin_shufflevector (c, d, 0, 4, 1, 5), cd1 = __builtin_shufflevector (c, d, 2, 6, 3, 7);
-                    const F rows[4] = { __builtin_shufflevector (ab0, cd0, 0, 1, 4, 5), __builtin_shufflevector (ab0, cd0, 2, 3, 6, 7),
-                                        __builtin_shufflevector (ab1, cd1, 0, 1, 4, 5), __builtin_shufflevector (ab1, cd1, 2, 3, 6, 7) };
-                    std::memcpy (&interleaved[(std::size_t) (at * N)], rows, sizeof (rows));
+                    lanes::Float4 low[4];
+                    transpose (&columns[0][at], &columns[1][at], &columns[2][at], &columns[3][at], low);
+                    if constexpr (N == 4)
+                    {
+                        std::memcpy (&interleaved[(std::size_t) (at * N)], low, sizeof (low));
+                    }
+                    else
+                    {
+                        lanes::Float4 high[4];
+                        transpose (&columns[4][at], &columns[5][at], &columns[6][at], &columns[7][at], high);
+                        for (int k = 0; k < 4; ++k)
+                        {
+                            const F row = __builtin_shufflevector (low[k], high[k], 0, 1, 2, 3, 4, 5, 6, 7);
+                            std::memcpy (&interleaved[(std::size_t) ((at + k) * N)], &row, sizeof (row));
+                        }
+                    }
                 }
             }
         }
@@ -354,7 +382,8 @@ namespace VOICE_LOOP_NAMESPACE
                         periods[j] = counterRate / Pad::limitedPulseFrequency (pulseHz, counterRate);
 
                         typename Pad::Levels levels {};
-                        Pad::levels (padMode, widthShape, pulseMix, levels);
+                        // The smoothed width stays within 0..1, so the shape within 0.6..1.
+                        Pad::template levels<true> (padMode, widthShape, pulseMix, levels);
                         pulseLevels[j] = levels.pulse;
                         modulatorLevels[j] = levels.modulator;
                         carrierLevels[j] = levels.carrier;
@@ -522,7 +551,7 @@ namespace VOICE_LOOP_NAMESPACE
                 {
                     const D fs = lanes::toDouble (carriers[j]) / lanes::toDouble (value (Values::sustainRatioControl, j)) * subOctave;
                     level = level + (subLevelTarget - level) * subLevelCoefficient;
-                    subOscillator::step<D, I> (phase, feedback, output, fs, subInverseRate, subStrain, subSmoothing);
+                    subOscillator::step<D> (phase, feedback, output, fs, subInverseRate, subStrain, subSmoothing);
                     outs[j] = 0.5f * (oscillator[j] + (dries[j] + lanes::toFloat (output) * level) * amps[j]);
                 }
                 subPhase = phase;

@@ -189,6 +189,8 @@ namespace voiceSteps
 // voices side by side, with the same operations in both.
 namespace subOscillator
 {
+    namespace lanes = kelvarine::lanes;
+
     // Whole numbers off: x minus x rounded half away from zero; 0 beyond 1e15. The values
     // stay near +-1, so a truncating cast does it without a library call.
     inline double wrapUnit (double x) noexcept
@@ -198,55 +200,49 @@ namespace subOscillator
         return x - (double) (long long) (x + (x >= 0.0 ? 0.5 : -0.5));
     }
 
-    // wrapUnit for a vector of doubles, lane by lane; Int32 is the vector of as many 32-bit
-    // integers. The values stay near +-1, where the 32-bit truncation equals the 64-bit one;
-    // other values take the scalar form.
-    template <typename D, typename Int32>
+    // wrapUnit for vectors of doubles, lane by lane. The values stay near +-1, where the
+    // 32-bit truncation equals the 64-bit one; other values take the scalar form.
+    template <typename D>
     VELLORO_LANE_INLINE D wrapUnitLanes (const D& x) noexcept
     {
         const D half = D {} + 0.5;
-        const D shifted = x + (x >= 0.0 ? half : -half);
-        const auto small = (shifted < 1.0e9) & (shifted > -1.0e9);
-        constexpr int count = (int) (sizeof (D) / sizeof (double));
-        for (int i = 0; i < count; ++i)
+        const D shifted = x + lanes::select (x >= 0.0, half, -half);
+        if (! lanes::allOf ((shifted < 1.0e9) & (shifted > -1.0e9)))
         {
-            if (small[i] == 0)
-            {
-                D wrapped;
-                for (int j = 0; j < count; ++j)
-                    wrapped[j] = wrapUnit (x[j]);
-                return wrapped;
-            }
+            D wrapped;
+            for (int j = 0; j < (int) (sizeof (D) / sizeof (double)); ++j)
+                lanes::setLane (wrapped, j, wrapUnit (lanes::lane (x, j)));
+            return wrapped;
         }
-        return x - __builtin_convertvector (__builtin_convertvector (shifted, Int32), D);
+        return x - lanes::toDouble (lanes::truncToInt (shifted));
     }
 
     // wrapUnit for a double, wrapUnitLanes for a vector.
-    template <typename D, typename Int32>
+    template <typename D>
     VELLORO_LANE_INLINE D wrap (const D& x) noexcept
     {
         if constexpr (sizeof (D) == sizeof (double))
             return wrapUnit (x);
         else
-            return wrapUnitLanes<D, Int32> (x);
+            return wrapUnitLanes<D> (x);
     }
 
     // Phase, feedback and output one sample on at `frequency` Hz, for a double or for a
-    // vector of doubles (with Int32 its vector of 32-bit integers).
-    template <typename D, typename Int32 = int>
+    // vector of doubles.
+    template <typename D>
     VELLORO_LANE_INLINE void step (D& phase, D& feedback, D& output, const D& frequency, const D& inverseRate,
                                    const D& strain, const D& smoothing) noexcept
     {
-        phase = wrap<D, Int32> (phase + frequency * inverseRate);
+        phase = wrap<D> (phase + frequency * inverseRate);
         const D fall = 1.0 - frequency * (1.0 / 1800.0);
-        const D A = 0.0 < fall ? fall : D {};                         // std::max (0.0, fall)
+        const D A = lanes::select (0.0 < fall, fall, D {});                                 // std::max (0.0, fall)
         const D target = strain * A * output;
         feedback = target + (feedback - target) * smoothing;
-        const D p = wrap<D, Int32> (feedback * (1.0 / (2.0 * 3.14159265358979323846)) + phase);
+        const D p = wrap<D> (feedback * (1.0 / (2.0 * 3.14159265358979323846)) + phase);
         const D p2 = p * p;
         const D sine = p * ((((42.058690888027691 * p2 - 76.705886522668095) * p2 + 81.605249276075739) * p2
                              - 41.341702463852897) * p2 + 6.2831853071795862);
         const D lowest = D {} + 0.1, highest = D {} + 1.0;
-        output = sine * (A < lowest ? lowest : (highest < A ? highest : A));   // jlimit (0.1, 1.0, A)
+        output = sine * lanes::select (A < lowest, lowest, lanes::select (highest < A, highest, A));   // jlimit (0.1, 1.0, A)
     }
 }

@@ -18,13 +18,13 @@ namespace kelvarine
     __attribute__ ((always_inline)) inline D cutoffTangentRational (const D& x, const Mask& complement) noexcept
     {
         constexpr double halfPi = 1.57079632679489661923;
-        const D y = complement ? halfPi - x : x;
+        const D y = lanes::select (complement, halfPi - x, x);
         const D z = y * y;
         const D p = ((-1.30936939181383777646e4 * z + 1.15351664838587416140e6) * z - 1.79565251976484877988e7) * z;
         const D q = (((z + 1.36812963470692954678e4) * z - 1.32089234440210967447e6) * z + 2.50083801823357915839e7) * z
                   - 5.38695755929454629881e7;
         const D numerator = y * (q + p), denominator = q;   // tan y = y + y z P(z) / Q(z)
-        return (complement ? denominator : numerator) / (complement ? numerator : denominator);
+        return lanes::select (complement, denominator, numerator) / lanes::select (complement, numerator, denominator);
     }
 
     // tan x for the cutoff argument 0 < x < pi/2, in double precision, rounded to float:
@@ -222,18 +222,20 @@ namespace kelvarine
     // cutoffTangent lane by lane: the rational form in double lanes, std::tan for lanes
     // outside its range, as the scalar function does.
     VELLORO_LANE_INLINE float cutoffTangents (float x) noexcept { return cutoffTangent (x); }
-    VELLORO_LANE_INLINE lanes::Float4 cutoffTangents (const lanes::Float4& x) noexcept
+    template <typename F>
+    VELLORO_LANE_INLINE F cutoffTangentLanes (const F& x) noexcept
     {
         using namespace lanes;
-        const Int4 inRange = (x > 0.0f) & (x < 1.5707f);
-        const Long4 complement = toDoubleMask (x > (float) 0.78539816339744830962);
-        Float4 t = toFloat (cutoffTangentRational (toDouble (x), complement));
+        const auto inRange = (x > 0.0f) & (x < 1.5707f);
+        F t = toFloat (cutoffTangentRational (toDouble (x), toDoubleMask (x > (float) 0.78539816339744830962)));
         if (! allOf (inRange))
-            for (int l = 0; l < 4; ++l)
+            for (int l = 0; l < (int) (sizeof (F) / sizeof (float)); ++l)
                 if (inRange[l] == 0)
                     t[l] = std::tan (x[l]);
         return t;
     }
+    VELLORO_LANE_INLINE lanes::Float4 cutoffTangents (const lanes::Float4& x) noexcept { return cutoffTangentLanes (x); }
+    VELLORO_LANE_INLINE lanes::Float8 cutoffTangents (const lanes::Float8& x) noexcept { return cutoffTangentLanes (x); }
 
     // One voice filter in each lane of a pack, channel 0: its states and coefficients
     // held in lanes for a sample loop, loaded from and stored back into the filters.
