@@ -200,7 +200,7 @@ namespace qpOscillators
         void refreshModulatorValue() noexcept;
         // The gate threshold of a mode (0 off, 1 ST, 2 xP) at a width, for a float or a vector.
         template <typename V>
-        static V gateThresholdFor (int32_t m, V w) noexcept
+        static VELLORO_LANE_INLINE V gateThresholdFor (int32_t m, V w) noexcept
         {
             switch (m)
             {
