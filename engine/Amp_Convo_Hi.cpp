@@ -3,8 +3,11 @@
 #include "engine/SampleGuards.h"
 
 #include <BinaryData.h>
+#include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cmath>
+#include <memory>
+#include <numeric>
 
 namespace kelvarine
 {
@@ -24,16 +27,63 @@ namespace kelvarine
 
     Amp_Convo_Hi::Amp_Convo_Hi() = default;
 
+    juce::AudioBuffer<float> Amp_Convo_Hi::loadImpulseResponse (double sampleRate)
+    {
+        // Decoded as the framework's loader does: up to the length limit, one or two channels.
+        juce::AudioBuffer<float> response;
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (
+            new juce::MemoryInputStream (BinaryData::guitar_amp_stereo_wav, (size_t) BinaryData::guitar_amp_stereo_wavSize, false), true));
+        double sourceRate = sampleRate;
+        if (reader != nullptr && reader->lengthInSamples > 0)
+        {
+            const int length = (int) std::min ((juce::int64) maxImpulseResponseLength, reader->lengthInSamples);
+            response.setSize (juce::jlimit (1, 2, (int) reader->numChannels), length);
+            reader->read (response.getArrayOfWritePointers(), response.getNumChannels(), 0, length);
+            sourceRate = reader->sampleRate;
+        }
+        else
+        {
+            // An unreadable response leaves the signal as it is.
+            response.setSize (1, 1);
+            response.setSample (0, 0, 1.0f);
+        }
+
+        // To the processing rate through the framework's resampler, as its loader does.
+        if (sourceRate != sampleRate && sourceRate > 0.0 && sampleRate > 0.0)
+        {
+            const double ratio = sourceRate / sampleRate;
+            juce::AudioBuffer<float> original (response);
+            juce::MemoryAudioSource memory (original, false);
+            juce::ResamplingAudioSource resampler (&memory, false, response.getNumChannels());
+            const int finalSize = juce::roundToInt (juce::jmax (1.0, response.getNumSamples() / ratio));
+            resampler.setResamplingRatio (ratio);
+            resampler.prepareToPlay (finalSize, sourceRate);
+            response.setSize (response.getNumChannels(), finalSize);
+            resampler.getNextAudioBlock ({ &response, 0, finalSize });
+        }
+
+        // The louder channel's sum of squares (added in order, in float) sets the scale.
+        float largest = 0.0f;
+        for (int c = 0; c < response.getNumChannels(); ++c)
+        {
+            const float* x = response.getReadPointer (c);
+            largest = juce::jmax (largest, std::accumulate (x, x + response.getNumSamples(), 0.0f,
+                                                            [] (float sum, float v) { return sum + v * v; }));
+        }
+        const float scale = largest < 1.0e-8f ? 1.0f : 0.125f / std::sqrt (largest);
+        for (int c = 0; c < response.getNumChannels(); ++c)
+            juce::FloatVectorOperations::multiply (response.getWritePointer (c), scale, response.getNumSamples());
+        return response;
+    }
+
     void Amp_Convo_Hi::prepare (const juce::dsp::ProcessSpec& processSpec)
     {
         const double sr = processSpec.sampleRate;
         const int n = (int) juce::jmax ((juce::uint32) 1, processSpec.maximumBlockSize);
         const juce::dsp::ProcessSpec stereo { sr, (juce::uint32) n, 2 };
 
-        convolution.prepare (stereo);
-        convolution.loadImpulseResponse (BinaryData::guitar_amp_stereo_wav, (size_t) BinaryData::guitar_amp_stereo_wavSize,
-                                         juce::dsp::Convolution::Stereo::yes, juce::dsp::Convolution::Trim::no,
-                                         (size_t) maxImpulseResponseLength, juce::dsp::Convolution::Normalise::yes);
+        convolution.prepare (loadImpulseResponse (sr), n);
         punchDelay.prepare (stereo);
 
         punchDelayTime.reset (sr, 0.01);
@@ -60,7 +110,6 @@ namespace kelvarine
         allPassR.reset();
 
         prepared = true;
-        preparedBlockSize = n;
         reset();
     }
 
@@ -110,23 +159,8 @@ namespace kelvarine
                 dry[i] = x[i] = finiteOrZero (x[i]);
         }
 
-        // The framework's convolution sizes its scratch buffers for the prepared
-        // block size, so longer blocks go through in pieces.
         if (prepared)
-        {
-            juce::dsp::AudioBlock<float> whole (buffer.getArrayOfWritePointers(), 2, (size_t) numSamples);
-            for (int start = 0; start < numSamples; start += preparedBlockSize)
-            {
-                auto part = whole.getSubBlock ((size_t) start, (size_t) juce::jmin (preparedBlockSize, numSamples - start));
-                convolution.process (juce::dsp::ProcessContextReplacing<float> (part));
-            }
-
-            // Until the loader thread's response is installed (during process), the
-            // convolution passes its input through, which the make-up gain would turn
-            // into a +15 dB burst: the wet path stays silent for those milliseconds.
-            if (! isImpulseResponseInstalled())
-                buffer.clear();
-        }
+            convolution.process (buffer.getWritePointer (0), buffer.getWritePointer (1), numSamples);
 
         auto* left = buffer.getWritePointer (0);
         auto* right = buffer.getWritePointer (1);

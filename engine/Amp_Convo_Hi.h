@@ -4,6 +4,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include "engine/FxSwitchFade.h"
+#include "engine/PartitionedConvolution.h"
 
 namespace kelvarine
 {
@@ -26,9 +27,14 @@ namespace kelvarine
 
         Amp_Convo_Hi();
 
-        // Message thread, audio stopped. Loads the impulse response again: the
-        // framework decodes and installs it on its own thread.
+        // Message thread, audio stopped. Loads the impulse response again, for this rate,
+        // and has it in place for the first block.
         void prepare (const juce::dsp::ProcessSpec& processSpec);
+
+        // The embedded response as the framework's convolution loader prepares it: at most
+        // maxImpulseResponseLength frames of both channels, resampled to `sampleRate`, then
+        // scaled so the louder channel's energy is 1/64.
+        static juce::AudioBuffer<float> loadImpulseResponse (double sampleRate);
 
         // Clears every signal state; parameters, coefficients and the punch ramp stay.
         void reset() noexcept;
@@ -42,9 +48,9 @@ namespace kelvarine
         // Sets this block's wet mix and punch (the delay ramps over 10 ms).
         void setParameters (float punch, float wet) noexcept;
 
-        // Length of the response in use; 1 until the loader's response is installed.
-        int getImpulseResponseSize() const { return convolution.getCurrentIRSize(); }
-        bool isImpulseResponseInstalled() const { return getImpulseResponseSize() > 1; }
+        // Length of the response in use; 0 before the first preparation.
+        int getImpulseResponseSize() const { return prepared ? convolution.getResponseLength() : 0; }
+        bool isImpulseResponseInstalled() const { return prepared; }
         float getPunchDelayTarget() const noexcept { return punchDelayTime.getTargetValue(); }
 
     private:
@@ -53,7 +59,7 @@ namespace kelvarine
             double invSampleRate = 1.0 / 44100.0, gain = 1.0, a1 = 0.0, a2 = 0.0, y1 = 0.0, y2 = 0.0;
         };
 
-        juce::dsp::Convolution convolution;
+        PartitionedConvolution convolution;
         juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear> punchDelay { 192000 };
         juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> punchDelayTime { 0.0f };
         juce::AudioBuffer<float> dryBuffer;
@@ -64,6 +70,5 @@ namespace kelvarine
         float sampleRateF = 48000.0f;
 
         bool prepared = false;
-        int preparedBlockSize = 0;
     };
 }

@@ -224,7 +224,7 @@ void DrovaneAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBloc
     // The arpeggiator starts over at this rate (its switch state is kept).
     arp.reset (sampleRate);
 
-    // Effects (the convolution's response is decoded on the framework's loader thread).
+    // Effects (the amplifier decodes its response here, ready for the first block).
     autogainEq.prepareFilters (sampleRate, n);
     ampConvo.prepare ({ sampleRate, (juce::uint32) n, 2 });
     shineChorus.initProcess ((float) sampleRate);

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "engine/Amp_Convo_Hi.h"
-#include "support/TestHelpers.h"
 
 #include <memory>
 #include <vector>
@@ -10,22 +9,12 @@ using kelvarine::Amp_Convo_Hi;
 
 namespace
 {
-    // Prepares an amplifier and waits until the framework's loader thread has
-    // installed the impulse response; the reset ends the framework's own fade
-    // from the placeholder response.
+    // Prepares an amplifier: its impulse response is in place at once.
     std::unique_ptr<Amp_Convo_Hi> makeReadyAmp (double rate, int blockSize)
     {
         auto amp = std::make_unique<Amp_Convo_Hi>();
         amp->prepare ({ rate, (juce::uint32) blockSize, 2 });
-        juce::AudioBuffer<float> silence (2, blockSize);
-        const bool installed = velloro::test::runMessageLoopUntil ([&]
-        {
-            silence.clear();
-            amp->processBuffer (silence);
-            return amp->isImpulseResponseInstalled();
-        });
-        EXPECT_TRUE (installed);
-        amp->reset();
+        EXPECT_TRUE (amp->isImpulseResponseInstalled());
         return amp;
     }
 

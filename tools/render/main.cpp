@@ -200,11 +200,6 @@ namespace
         processor->setPlayConfigDetails (0, 2, o.rate, o.block);
         processor->prepareToPlay (o.rate, o.block);
 
-        // A device starts some time after it was prepared; meanwhile the framework's
-        // loader thread decodes the amplifier's impulse response. Without this pause
-        // its work would be counted against the first blocks (the clock is process-wide).
-        juce::Thread::sleep (300);
-
         juce::AudioBuffer<float> buffer (2, o.block);
         juce::MidiBuffer midi;
         double cpu = 0.0, worstShare = 0.0;
