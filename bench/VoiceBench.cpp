@@ -59,22 +59,25 @@ namespace
         state.counters["audio_s_per_s"] = benchmark::Counter ((double) state.iterations(), benchmark::Counter::kIsRate);
     }
 
-    enum class Render { oneByOne, quadNarrow, quadWide };
+    enum class Render { oneByOne, lanes128, lanes256 };
 
-    // Four HQ pad voices (filter mode 1, LFO, vibrato) of a chord, one by one or side by side.
-    void renderFourVoices (benchmark::State& state, Render how)
+    // `count` voices of a chord (filter mode 1, LFO, vibrato, HQ on) on the pad or the
+    // phase-distortion oscillator, one by one or side by side in vector lanes. The time per
+    // iteration is one second of all of them; per_voice is its share of one voice (seconds).
+    void renderVoices (benchmark::State& state, Render how, int count, bool phaseDistortion)
     {
         constexpr double rate = 44100.0;
         constexpr int block = 512;
-        if (how == Render::quadWide && ! VoiceQuad::wideVectorsAvailable())
+        if (how == Render::lanes256 && ! VoiceQuad::wideVectorsAvailable())
         {
             state.SkipWithError ("no AVX2 here");
             return;
         }
-        VoiceQuad::setWideVectors (how == Render::quadWide);
+        VoiceQuad::setWideVectors (how == Render::lanes256);
 
-        std::array<BenchVoice, 4> voices;
+        std::array<BenchVoice, 8> voices;
         auto values = VoiceParameterValues::defaults();
+        values[paramRow ("oscchoice")] = phaseDistortion ? 1.0f : 0.0f;
         values[paramRow ("oversmpld")] = 1.0f;
         values[paramRow ("bpfilter1")] = 0.25f;
         values[paramRow ("sustain1")] = 1.0f;
@@ -84,9 +87,9 @@ namespace
         values[paramRow ("lfomix")] = 0.3f;
         values[paramRow ("vibdepth")] = 0.1f;
         const VoiceBlockContext context;
-        const int keys[] = { 45, 52, 57, 64 };
-        SynthVoiceMPE* pointers[4];
-        for (int i = 0; i < 4; ++i)
+        const int keys[] = { 45, 52, 57, 64, 69, 72, 76, 79 };
+        SynthVoiceMPE* pointers[8];
+        for (int i = 0; i < 8; ++i)
         {
             auto& voice = voices[(size_t) i];
             voice.prepare ({ rate, (juce::uint32) block, 2 });
@@ -105,19 +108,20 @@ namespace
             {
                 const int n = std::min (block, (int) rate - pos);
                 buffer.clear();
-                for (auto& voice : voices)
+                for (int i = 0; i < count; ++i)
                 {
-                    pushVoiceParameters (voice, values, context);
-                    pushVoiceLfoRate (voice, values, context.beatSeconds);
+                    pushVoiceParameters (voices[(size_t) i], values, context);
+                    pushVoiceLfoRate (voices[(size_t) i], values, context.beatSeconds);
                 }
                 if (how == Render::oneByOne)
-                    for (auto& voice : voices)
-                        voice.renderNextBlock (buffer, 0, n);
+                    for (int i = 0; i < count; ++i)
+                        voices[(size_t) i].renderNextBlock (buffer, 0, n);
                 else
-                    VoiceQuad::render (pointers, 4, buffer, 0, n);
+                    VoiceQuad::render (pointers, count, buffer, 0, n);
             }
             benchmark::DoNotOptimize (buffer.getReadPointer (0)[0]);
         }
+        state.counters["per_voice"] = benchmark::Counter ((double) count, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
         VoiceQuad::setWideVectors (true);
     }
 }
@@ -130,16 +134,18 @@ static void BM_VoiceRawHQ (benchmark::State& s)      { renderOneVoice (s, 1.0f, 
 // The heaviest path: blender filter mode with the noise layer on.
 static void BM_VoiceRawHQBlenderNoise (benchmark::State& s) { renderOneVoice (s, 1.0f, 1.0f, 1.5f, 1.0f); }
 
-// Four voices per second of audio: one by one, and side by side on 128- and 256-bit vectors.
-static void BM_FourVoicesOneByOne (benchmark::State& s) { renderFourVoices (s, Render::oneByOne); }
-static void BM_FourVoicesQuad128 (benchmark::State& s)  { renderFourVoices (s, Render::quadNarrow); }
-static void BM_FourVoicesQuad256 (benchmark::State& s)  { renderFourVoices (s, Render::quadWide); }
-
 BENCHMARK (BM_VoicePad)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_VoicePadHQ)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_VoiceRaw)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_VoiceRawHQ)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_VoiceRawHQBlenderNoise)->Unit (benchmark::kMillisecond);
-BENCHMARK (BM_FourVoicesOneByOne)->Unit (benchmark::kMillisecond);
-BENCHMARK (BM_FourVoicesQuad128)->Unit (benchmark::kMillisecond);
-BENCHMARK (BM_FourVoicesQuad256)->Unit (benchmark::kMillisecond);
+
+// Four and eight voices of each model per second of audio: one by one, and side by side
+// on 128-bit vectors (quads) and on 256-bit vectors (a quad, or a group of eight).
+static void BM_VoicesOneByOne (benchmark::State& s) { renderVoices (s, Render::oneByOne, (int) s.range (0), s.range (1) != 0); }
+static void BM_VoicesLanes128 (benchmark::State& s) { renderVoices (s, Render::lanes128, (int) s.range (0), s.range (1) != 0); }
+static void BM_VoicesLanes256 (benchmark::State& s) { renderVoices (s, Render::lanes256, (int) s.range (0), s.range (1) != 0); }
+
+BENCHMARK (BM_VoicesOneByOne)->ArgNames ({ "voices", "pd" })->ArgsProduct ({ { 4, 8 }, { 0, 1 } })->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_VoicesLanes128)->ArgNames ({ "voices", "pd" })->ArgsProduct ({ { 4, 8 }, { 0, 1 } })->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_VoicesLanes256)->ArgNames ({ "voices", "pd" })->ArgsProduct ({ { 4, 8 }, { 0, 1 } })->Unit (benchmark::kMillisecond);

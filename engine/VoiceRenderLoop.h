@@ -339,6 +339,22 @@ namespace VOICE_LOOP_NAMESPACE
         alignas (32) F carrierLevels[chunk], gateLevels[chunk], carrierK[chunk], modulatorK[chunk];
         alignas (32) I carrierIntervals[chunk], modulatorIntervals[chunk], harmonics[chunk];
 
+        // Values of the arithmetic that only change with their inputs; NaN keys never
+        // match, so the first sample computes.
+        struct Held
+        {
+            F modulatorHz, carrierHz, pulseHz, widthShape, pulseMix, period, tiltCarrier, tilt, subCarrier, subRatio;
+            qpOscillators::CircleLanes<P> modulator, carrier;
+            typename Pad::Levels levels;
+            D subFrequency;
+        };
+        Held held {};
+        {
+            const F none = splat<F> (std::numeric_limits<float>::quiet_NaN());
+            held.modulatorHz = held.carrierHz = held.pulseHz = held.widthShape = held.pulseMix = none;
+            held.tiltCarrier = held.subCarrier = held.subRatio = none;
+        }
+
         auto arithmetic = [&] (int chunkStart, int from, int to)
         {
             // The LFO's depths, the envelope, the carrier frequency; the pad's controls and
@@ -369,25 +385,41 @@ namespace VOICE_LOOP_NAMESPACE
                         const F pulseMix = lanes::limit (F {}, splat<F> (1.0f), (0.6f * vs + pulseMixSquared) * m2);
                         thresholds[j] = qpOscillators::Quarn_Pad::gateThresholdFor (padMode, padW);
 
+                        // Tuning, pulse period and levels, kept while their inputs hold.
                         F modulatorHz;
                         const F pulseHz = Pad::pulseFrequency (padMode, value (Values::modulatorControl, j), carrier, beatingHz,
                                                                trackModulator, modulatorHz);
-                        qpOscillators::CircleLanes<P> tuning;
-                        tuning.tune (modulatorHz, modulatorRate, modulatorRadians);
-                        modulatorK[j] = tuning.k;
-                        modulatorIntervals[j] = tuning.renormInterval;
-                        tuning.tune (carrier, carrierRate, carrierRadians);
-                        carrierK[j] = tuning.k;
-                        carrierIntervals[j] = tuning.renormInterval;
-                        periods[j] = counterRate / Pad::limitedPulseFrequency (pulseHz, counterRate);
-
-                        typename Pad::Levels levels {};
-                        // The smoothed width stays within 0..1, so the shape within 0.6..1.
-                        Pad::template levels<true> (padMode, widthShape, pulseMix, levels);
-                        pulseLevels[j] = levels.pulse;
-                        modulatorLevels[j] = levels.modulator;
-                        carrierLevels[j] = levels.carrier;
-                        gateLevels[j] = levels.gate;
+                        if (! lanes::allOf (modulatorHz == held.modulatorHz))
+                        {
+                            held.modulatorHz = modulatorHz;
+                            held.modulator.tune (modulatorHz, modulatorRate, modulatorRadians);
+                        }
+                        if (! lanes::allOf (carrier == held.carrierHz))
+                        {
+                            held.carrierHz = carrier;
+                            held.carrier.tune (carrier, carrierRate, carrierRadians);
+                        }
+                        if (! lanes::allOf (pulseHz == held.pulseHz))
+                        {
+                            held.pulseHz = pulseHz;
+                            held.period = counterRate / Pad::limitedPulseFrequency (pulseHz, counterRate);
+                        }
+                        if (! lanes::allOf ((widthShape == held.widthShape) & (pulseMix == held.pulseMix)))
+                        {
+                            held.widthShape = widthShape;
+                            held.pulseMix = pulseMix;
+                            // The smoothed width stays within 0..1, so the shape within 0.6..1.
+                            Pad::template levels<true> (padMode, widthShape, pulseMix, held.levels);
+                        }
+                        modulatorK[j] = held.modulator.k;
+                        modulatorIntervals[j] = held.modulator.renormInterval;
+                        carrierK[j] = held.carrier.k;
+                        carrierIntervals[j] = held.carrier.renormInterval;
+                        periods[j] = held.period;
+                        pulseLevels[j] = held.levels.pulse;
+                        modulatorLevels[j] = held.levels.modulator;
+                        carrierLevels[j] = held.levels.carrier;
+                        gateLevels[j] = held.levels.gate;
 
                         padWidthLast = padW;
                         widthShapeLast = widthShape;
@@ -457,7 +489,12 @@ namespace VOICE_LOOP_NAMESPACE
                 auto dc = dc1;
                 for (int j = from; j < to; ++j)
                 {
-                    const F o = oscillator[j] * keyTiltFactor<P> (carriers[j], kbHz, kbGain, kbSlope);
+                    if (! lanes::allOf (carriers[j] == held.tiltCarrier))
+                    {
+                        held.tiltCarrier = carriers[j];
+                        held.tilt = keyTiltFactor<P> (carriers[j], kbHz, kbGain, kbSlope);
+                    }
+                    const F o = oscillator[j] * held.tilt;
                     dries[j] = dryGain * o;
                     oscillator[j] = dc.process (o * value (Values::gainControl, j));
                 }
@@ -549,7 +586,14 @@ namespace VOICE_LOOP_NAMESPACE
                 F level = subLevel;
                 for (int j = from; j < to; ++j)
                 {
-                    const D fs = lanes::toDouble (carriers[j]) / lanes::toDouble (value (Values::sustainRatioControl, j)) * subOctave;
+                    const F ratio = value (Values::sustainRatioControl, j);
+                    if (! lanes::allOf ((carriers[j] == held.subCarrier) & (ratio == held.subRatio)))
+                    {
+                        held.subCarrier = carriers[j];
+                        held.subRatio = ratio;
+                        held.subFrequency = lanes::toDouble (carriers[j]) / lanes::toDouble (ratio) * subOctave;
+                    }
+                    const D fs = held.subFrequency;
                     level = level + (subLevelTarget - level) * subLevelCoefficient;
                     subOscillator::step<D> (phase, feedback, output, fs, subInverseRate, subStrain, subSmoothing);
                     outs[j] = 0.5f * (oscillator[j] + (dries[j] + lanes::toFloat (output) * level) * amps[j]);

@@ -246,6 +246,7 @@ namespace kelvarine
         F s1, s2, g, h, R2, resonance, cutoff, smoothed;
         F smoothing, cutoffLimit, piOverRate, stateLimit;
         int type = 0;
+        bool hValid = false;   // h was computed here from R2 and g (the loaded one may be stale)
 
         VELLORO_LANE_INLINE void load (int l, const StateVariableTPTFilter<float>& f) noexcept
         {
@@ -282,16 +283,21 @@ namespace kelvarine
         }
 
         // setResonance and updateCutoff towards `target`: g only moves with the cutoff.
+        // h follows only where R2 or g moved, as the filter keeps it.
         VELLORO_LANE_INLINE void update (const F& newResonance, const F& newR2, const F& target) noexcept
         {
             resonance = newResonance;
+            const bool newDamping = ! lanes::allOf (newR2 == R2);
             R2 = newR2;
             const F fc = smoothedCutoffStep (smoothed, target, smoothing, cutoffLimit);
             const auto moved = fc != cutoff;
-            if (lanes::anyOf (moved))
+            const bool newCutoff = lanes::anyOf (moved);
+            if (newCutoff)
                 g = moved ? cutoffTangents (fc * piOverRate) : g;
             cutoff = fc;
-            h = lanes::toFloat (dampingTerm (lanes::toDouble (R2 * g), lanes::toDouble (g * g)));
+            if (newDamping || newCutoff || ! hValid)
+                h = lanes::toFloat (dampingTerm (lanes::toDouble (R2 * g), lanes::toDouble (g * g)));
+            hValid = true;
         }
 
         VELLORO_LANE_INLINE F process (const F& x) noexcept
