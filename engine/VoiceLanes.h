@@ -92,32 +92,27 @@ namespace kelvarine::lanes
         using DBits = long long;   // the 64 bits of a double lane
     };
 
+    // Several voices in the lanes of vectors: floats, doubles, whole numbers and masks.
+    template <int lanes, typename Floats, typename Doubles, typename Ints, typename Longs>
+    struct VectorPack
+    {
+        static constexpr int size = lanes;
+        using F = Floats;
+        using D = Doubles;
+        using I = Ints;
+        using FMask = Ints;
+        using DMask = Longs;
+        using DBits = Longs;
+    };
+
     // Four voices in the lanes of one 128-bit float vector (the doubles take 256 bits).
     template <>
-    struct Pack<4>
-    {
-        static constexpr int size = 4;
-        using F = Float4;
-        using D = Double4;
-        using I = Int4;
-        using FMask = Int4;
-        using DMask = Long4;
-        using DBits = Long4;
-    };
+    struct Pack<4> : VectorPack<4, Float4, Double4, Int4, Long4> {};
 
     // Eight voices in the lanes of one 256-bit float vector (the doubles take 512 bits):
     // built only for processors with AVX2.
     template <>
-    struct Pack<8>
-    {
-        static constexpr int size = 8;
-        using F = Float8;
-        using D = Double8;
-        using I = Int8;
-        using FMask = Int8;
-        using DMask = Long8;
-        using DBits = Long8;
-    };
+    struct Pack<8> : VectorPack<8, Float8, Double8, Int8, Long8> {};
 
     //==============================================================================
     // Lane access: the value itself for one lane.
@@ -185,20 +180,29 @@ namespace kelvarine::lanes
     VELLORO_LANE_INLINE bool allOf (const Long8& m) noexcept { return allOf (m.lo & m.hi); }
     VELLORO_LANE_INLINE Long8 notOf (const Long8& m) noexcept { return ~m; }
 
+    // Eight 32-bit lanes to eight 64-bit lanes in their two halves, and back.
+    template <typename Wide, typename Narrow>
+    VELLORO_LANE_INLINE Wide widenHalves (const Narrow& x) noexcept
+    {
+        using Half = decltype (Wide {}.lo);
+        return { __builtin_convertvector (__builtin_shufflevector (x, x, 0, 1, 2, 3), Half),
+                 __builtin_convertvector (__builtin_shufflevector (x, x, 4, 5, 6, 7), Half) };
+    }
+
+    template <typename NarrowHalf, typename Wide>
+    VELLORO_LANE_INLINE auto narrowHalves (const Wide& x) noexcept
+    {
+        return __builtin_shufflevector (__builtin_convertvector (x.lo, NarrowHalf), __builtin_convertvector (x.hi, NarrowHalf),
+                                        0, 1, 2, 3, 4, 5, 6, 7);
+    }
+
     // A float lane's mask for the double lanes, and back.
     VELLORO_LANE_INLINE bool toDoubleMask (bool m) noexcept { return m; }
     VELLORO_LANE_INLINE Long4 toDoubleMask (const Int4& m) noexcept { return __builtin_convertvector (m, Long4); }
     VELLORO_LANE_INLINE bool toFloatMask (bool m) noexcept { return m; }
     VELLORO_LANE_INLINE Int4 toFloatMask (const Long4& m) noexcept { return __builtin_convertvector (m, Int4); }
-    VELLORO_LANE_INLINE Long8 toDoubleMask (const Int8& m) noexcept
-    {
-        return { __builtin_convertvector (__builtin_shufflevector (m, m, 0, 1, 2, 3), Long4),
-                 __builtin_convertvector (__builtin_shufflevector (m, m, 4, 5, 6, 7), Long4) };
-    }
-    VELLORO_LANE_INLINE Int8 toFloatMask (const Long8& m) noexcept
-    {
-        return __builtin_shufflevector (__builtin_convertvector (m.lo, Int4), __builtin_convertvector (m.hi, Int4), 0, 1, 2, 3, 4, 5, 6, 7);
-    }
+    VELLORO_LANE_INLINE Long8 toDoubleMask (const Int8& m) noexcept { return widenHalves<Long8> (m); }
+    VELLORO_LANE_INLINE Int8 toFloatMask (const Long8& m) noexcept { return narrowHalves<Int4> (m); }
 
     // A float mask from a plain one: -1 for set lanes, as comparisons give.
     template <typename Mask>
@@ -220,30 +224,16 @@ namespace kelvarine::lanes
     VELLORO_LANE_INLINE Int4 truncToInt (const Float4& x) noexcept { return __builtin_convertvector (x, Int4); }
     VELLORO_LANE_INLINE float toFloat (int32_t x) noexcept { return (float) x; }
     VELLORO_LANE_INLINE Float4 toFloat (const Int4& x) noexcept { return __builtin_convertvector (x, Float4); }
-    VELLORO_LANE_INLINE Double8 toDouble (const Float8& x) noexcept
-    {
-        return { __builtin_convertvector (__builtin_shufflevector (x, x, 0, 1, 2, 3), Double4),
-                 __builtin_convertvector (__builtin_shufflevector (x, x, 4, 5, 6, 7), Double4) };
-    }
-    VELLORO_LANE_INLINE Float8 toFloat (const Double8& x) noexcept
-    {
-        return __builtin_shufflevector (__builtin_convertvector (x.lo, Float4), __builtin_convertvector (x.hi, Float4), 0, 1, 2, 3, 4, 5, 6, 7);
-    }
+    VELLORO_LANE_INLINE Double8 toDouble (const Float8& x) noexcept { return widenHalves<Double8> (x); }
+    VELLORO_LANE_INLINE Float8 toFloat (const Double8& x) noexcept { return narrowHalves<Float4> (x); }
 
     // Doubles to whole numbers towards zero (well within the int range), and back.
     VELLORO_LANE_INLINE int32_t truncToInt (double x) noexcept { return (int32_t) x; }
     VELLORO_LANE_INLINE Int4 truncToInt (const Double4& x) noexcept { return __builtin_convertvector (x, Int4); }
-    VELLORO_LANE_INLINE Int8 truncToInt (const Double8& x) noexcept
-    {
-        return __builtin_shufflevector (truncToInt (x.lo), truncToInt (x.hi), 0, 1, 2, 3, 4, 5, 6, 7);
-    }
+    VELLORO_LANE_INLINE Int8 truncToInt (const Double8& x) noexcept { return narrowHalves<Int4> (x); }
     VELLORO_LANE_INLINE double toDouble (int32_t x) noexcept { return (double) x; }
     VELLORO_LANE_INLINE Double4 toDouble (const Int4& x) noexcept { return __builtin_convertvector (x, Double4); }
-    VELLORO_LANE_INLINE Double8 toDouble (const Int8& x) noexcept
-    {
-        return { __builtin_convertvector (__builtin_shufflevector (x, x, 0, 1, 2, 3), Double4),
-                 __builtin_convertvector (__builtin_shufflevector (x, x, 4, 5, 6, 7), Double4) };
-    }
+    VELLORO_LANE_INLINE Double8 toDouble (const Int8& x) noexcept { return widenHalves<Double8> (x); }
     VELLORO_LANE_INLINE Int8 truncToInt (const Float8& x) noexcept { return __builtin_convertvector (x, Int8); }
     VELLORO_LANE_INLINE Float8 toFloat (const Int8& x) noexcept { return __builtin_convertvector (x, Float8); }
 
