@@ -92,6 +92,7 @@ namespace kelvarine
         designNotch (notch, 40.0, 0.1, newSampleRate);
         designHighShelf (highShelf, 40.0, 0.1, 2.0, newSampleRate);
         designHighPass (highPass, 40.0, 0.1, newSampleRate);
+        notchKey = shelfKey = highPassKey = lowPassKey = {};
         for (auto* f : { &notch, &highShelf, &highPass })
             f->reset();
         designed = true;
@@ -173,15 +174,21 @@ namespace kelvarine
         if (designed)
         {
             const double fn = juce::jlimit (40.0, sweepTop, (double) (notchFreq.getNextValue() * sweepRatio (params.sweepNotch, v)));
-            designNotch (notch, fn, notchQ, sampleRate);
+            if (notchKey.update (fn, notchQ, 0.0, sampleRate))
+                designNotch (notch, fn, notchQ, sampleRate);
 
             const double fs = juce::jlimit (40.0, sweepTop, (double) (shelfFreq.getNextValue() * sweepRatio (params.sweepShelf, v)));
-            designHighShelf (highShelf, fs, params.shelfQ, shelfGain, sampleRate);
+            if (shelfKey.update (fs, params.shelfQ, shelfGain, sampleRate))
+                designHighShelf (highShelf, fs, params.shelfQ, shelfGain, sampleRate);
 
-            designHighPass (highPass, juce::jmin ((double) highPassFreq.getNextValue(), maxF), highPassQ, sampleRate);
+            const double fh = juce::jmin ((double) highPassFreq.getNextValue(), maxF);
+            if (highPassKey.update (fh, highPassQ, 0.0, sampleRate))
+                designHighPass (highPass, fh, highPassQ, sampleRate);
         }
 
-        designLowPass (juce::jmin ((double) lowPassFreq.getNextValue(), maxF));
+        const double fl = juce::jmin ((double) lowPassFreq.getNextValue(), maxF);
+        if (lowPassKey.update (fl, 0.0, 0.0, invSampleRate))
+            designLowPass (fl);
     }
 
     void Autogain_Eq::process (juce::AudioBuffer<float>& buffer, const Parameters& p) noexcept

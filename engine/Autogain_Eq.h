@@ -4,6 +4,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
+#include <limits>
 
 namespace kelvarine
 {
@@ -67,6 +68,24 @@ namespace kelvarine
 
         juce::dsp::IIR::Filter<float> notch, highShelf, highPass;
         bool designed = false;
+
+        // What each filter was last designed from: a design repeats only when one moved
+        // (NaN never matches, so the first always designs).
+        struct DesignKey
+        {
+            double frequency = std::numeric_limits<double>::quiet_NaN(), q = 0.0, gain = 0.0, rate = 0.0;
+            bool update (double f, double newQ, double g, double r) noexcept
+            {
+                if (f == frequency && newQ == q && g == gain && r == rate)
+                    return false;
+                frequency = f;
+                q = newQ;
+                gain = g;
+                rate = r;
+                return true;
+            }
+        };
+        DesignKey notchKey, shelfKey, highPassKey, lowPassKey;
 
         double invSampleRate = 1.0 / 44100.0;
 
