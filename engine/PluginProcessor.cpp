@@ -211,6 +211,8 @@ void DrovaneAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBloc
         voice->hold = false;
     }
 
+    rehearseVoices ({ sampleRate, (juce::uint32) n, 2 });
+
     // Every voice off at once (which empties the mono stack), plain MIDI on all channels.
     synth.turnOffAllVoices (false);
     synth.enableLegacyMode (2, juce::Range<int> (1, 17));
@@ -269,6 +271,35 @@ void DrovaneAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBloc
     // DC blocker.
     for (auto& stage : dcBlocker)
         stage = { 0.0f, 0.0f, 1.0f - 126.0f / r };
+}
+
+void DrovaneAudioProcessor::rehearseVoices (const juce::dsp::ProcessSpec& spec)
+{
+    // The voices' sample loop runs a block on a voice of its own, alone and in lanes, with
+    // the current settings: the first notes after a start then find its code and tables in
+    // memory instead of paying for them in their block. The real voices and the output are
+    // untouched.
+    if (rehearsalVoice == nullptr)
+        rehearsalVoice = std::make_unique<SynthVoiceMPE>();
+    auto& voice = *rehearsalVoice;
+    voice.prepare (spec);
+    blockValues.readFrom ([this] (int row) { return getRawValue (row); });
+    const VoiceBlockContext context { 0.5, scaleRoot.load(), mtsClient };
+    pushVoiceParameters (voice, blockValues, context);
+    pushVoiceLfoRate (voice, blockValues, context.beatSeconds);
+    if (voice.lfo.usesRandomStream())
+        voice.lfo.setWaveformCtrl (1);   // the random walk's stream belongs to the real voices
+    voice.setCurrentNote (juce::MPENote (1, 60, juce::MPEValue::from7BitInt (100), juce::MPEValue::centreValue(),
+                                         juce::MPEValue::centreValue(), juce::MPEValue::centreValue(), juce::MPENote::keyDown));
+    voice.noteStarted();
+
+    const int n = (int) spec.maximumBlockSize;
+    rehearsalBuffer.setSize (2, n, false, false, true);
+    rehearsalBuffer.clear();
+    SynthVoiceMPE* const group[VoiceQuad::widestGroup] = { &voice, &voice, &voice, &voice, &voice, &voice, &voice, &voice };
+    VoiceQuad::render (group, VoiceQuad::widestGroup, rehearsalBuffer, 0, n);
+    VoiceQuad::render (group, VoiceQuad::lanes, rehearsalBuffer, 0, n);
+    voice.renderNextBlock (rehearsalBuffer, 0, n);
 }
 
 void DrovaneAudioProcessor::releaseResources()

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <atomic>
+#include <memory>
 
 #include "engine/Amp_Convo_Hi.h"
 #include "engine/Autogain_Eq.h"
@@ -183,6 +184,11 @@ private:
     // The 40 voices the synthesiser owns, in its order.
     std::array<SynthVoiceMPE*, numVoices> voices {};
     VoiceParameterValues blockValues;
+
+    // A voice of its own that the sample loop runs on once at every preparation (below).
+    std::unique_ptr<SynthVoiceMPE> rehearsalVoice;
+    juce::AudioBuffer<float> rehearsalBuffer;
+    void rehearseVoices (const juce::dsp::ProcessSpec& spec);
 
     // Tempo the last block ran at (after the host/internal choice and its limits).
     double lastBlockTempo = 120.0;
