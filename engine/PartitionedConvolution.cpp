@@ -10,7 +10,12 @@ namespace kelvarine
     {
         // The hot loops, also built for AVX2 where the processor has it: the same operations
         // in the same order lane by lane, so both give the same bits.
-        __attribute__ ((target_clones ("avx2", "default")))
+#if defined(__x86_64__)
+ #define VELLORO_ALSO_AVX2 __attribute__ ((target_clones ("avx2", "default")))
+#else
+ #define VELLORO_ALSO_AVX2
+#endif
+        VELLORO_ALSO_AVX2
         void multiplyAdd (float* __restrict yr, float* __restrict yi, const float* __restrict xr, const float* __restrict xi,
                           const float* __restrict hr, const float* __restrict hi, int n) noexcept
         {
@@ -21,7 +26,7 @@ namespace kelvarine
             }
         }
 
-        __attribute__ ((target_clones ("avx2", "default")))
+        VELLORO_ALSO_AVX2
         void butterflies (float* __restrict re, float* __restrict im, const float* __restrict wr, const float* __restrict wi,
                           int points, int halfSpan) noexcept
         {
@@ -42,6 +47,7 @@ namespace kelvarine
                 }
             }
         }
+#undef VELLORO_ALSO_AVX2
     }
 
     //==============================================================================

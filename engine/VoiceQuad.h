@@ -14,19 +14,20 @@ class SynthVoiceMPE;
  #define VELLORO_VOICE_LANES 0
 #endif
 
-// Renders up to four voices side by side, one voice per vector lane, through the voice's
-// own sample loop (VoiceRenderLoop.h) built for four lanes: sample for sample the same
-// float and double operations, so the output and every voice's state afterwards are bit
-// for bit those of rendering the voices one by one. Both oscillator models, every filter
-// mode and every LFO shape share quads; the random walk keeps drawing in voice order.
+// Renders voices side by side, one voice per vector lane (four on 128-bit vectors, up to
+// eight on 256-bit ones), through the voice's own sample loop (VoiceRenderLoop.h): sample
+// for sample the same float and double operations, so the output and every voice's state
+// afterwards are bit for bit those of rendering the voices one by one. Both oscillator
+// models, every filter mode and every LFO shape share lanes; the random walk keeps drawing
+// in voice order.
 class VoiceQuad
 {
 public:
     static constexpr int lanes = 4;
     static constexpr int widestGroup = 8;   // on 256-bit vectors
 
-    // Whether the voice can share a quad for a call of `numSamples`, and whether two voices
-    // can share one.
+    // Whether the voice can share lanes for a call of `numSamples`, and whether two voices
+    // can share them.
     static bool canRender (const SynthVoiceMPE& voice, int numSamples) noexcept;
     static bool sameSetup (const SynthVoiceMPE& a, const SynthVoiceMPE& b) noexcept;
 

@@ -200,6 +200,8 @@ INSTANTIATE_TEST_SUITE_P (Settings, VoiceQuadRender,
 
 TEST (VoiceQuad, EveryEngineSharesQuadsAndTheRandomWalkWithinItsPreparedBlock)
 {
+    if (! VELLORO_VOICE_LANES)
+        GTEST_SKIP() << "voices render alone on this processor";
     DrovaneAudioProcessor processor;
     processor.setPlayConfigDetails (0, 2, 44100.0, 512);
     processor.prepareToPlay (44100.0, 512);
