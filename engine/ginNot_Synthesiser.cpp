@@ -363,7 +363,6 @@ namespace ginNot
         setPitchbendTrackingMode (juce::MPEInstrument::allNotesOnChannel);
 
         noteStack.reserve ((size_t) noteStackCapacity);
-        stealCandidates.reserve ((size_t) stealCandidateCapacity);
         eventBuffer.ensureSize (eventBufferBytes);
     }
 
@@ -579,59 +578,51 @@ namespace ginNot
     {
         const juce::ScopedLock sl (voicesLock);
 
-        stealCandidates.clear();
-
+        // The lowest and the highest key still held are spared where another voice will do.
         juce::MPESynthesiserVoice* low = nullptr;
         juce::MPESynthesiserVoice* top = nullptr;
-
         for (auto* voice : voices)
         {
-            if (! voice->isActive() || isStolen (voice))
+            if (! voice->isActive() || isStolen (voice) || voice->isPlayingButReleased())
                 continue;
-
-            // Oldest first; a new entry goes after the ones that started at the same count.
-            const auto pos = std::upper_bound (stealCandidates.begin(), stealCandidates.end(), voice,
-                                               [] (const juce::MPESynthesiserVoice* a, const juce::MPESynthesiserVoice* b)
-                                               { return a->noteOnTime < b->noteOnTime; });
-
-            if (stealCandidates.size() < stealCandidates.capacity())
-                stealCandidates.insert (pos, voice);
-
-            if (! voice->isPlayingButReleased())
-            {
-                const auto key = voice->getCurrentlyPlayingNote().initialNote;
-
-                if (low == nullptr || key < low->getCurrentlyPlayingNote().initialNote)
-                    low = voice;
-
-                if (top == nullptr || key > top->getCurrentlyPlayingNote().initialNote)
-                    top = voice;
-            }
+            const auto key = voice->getCurrentlyPlayingNote().initialNote;
+            if (low == nullptr || key < low->getCurrentlyPlayingNote().initialNote)
+                low = voice;
+            if (top == nullptr || key > top->getCurrentlyPlayingNote().initialNote)
+                top = voice;
         }
-
         if (top == low)
             top = nullptr;
 
-        if (noteToStealVoiceFor.isValid())
-            for (auto* voice : stealCandidates)
-                if (voice->getCurrentlyPlayingNote().initialNote == noteToStealVoiceFor.initialNote)
-                    return voice;
-
-        for (auto* voice : stealCandidates)
-            if (voice != low && voice != top && voice->isPlayingButReleased())
-                return voice;
-
-        for (auto* voice : stealCandidates)
+        // In order of preference, the oldest voice (the first one on a tie) that plays the new
+        // note's key, that is released, whose key is up, or any other; the candidates are the
+        // first stealCandidateCapacity sounding voices.
+        juce::MPESynthesiserVoice* oldest[4] = {};
+        auto consider = [&oldest] (int rule, juce::MPESynthesiserVoice* voice)
         {
-            const auto state = voice->getCurrentlyPlayingNote().keyState;
+            if (oldest[rule] == nullptr || voice->noteOnTime < oldest[rule]->noteOnTime)
+                oldest[rule] = voice;
+        };
+        int candidates = 0;
+        for (auto* voice : voices)
+        {
+            if (! voice->isActive() || isStolen (voice) || candidates++ >= stealCandidateCapacity)
+                continue;
 
-            if (voice != low && voice != top
-                && state != juce::MPENote::keyDown && state != juce::MPENote::keyDownAndSustained)
-                return voice;
+            const auto note = voice->getCurrentlyPlayingNote();
+            if (noteToStealVoiceFor.isValid() && note.initialNote == noteToStealVoiceFor.initialNote)
+                consider (0, voice);
+            if (voice == low || voice == top)
+                continue;
+            if (voice->isPlayingButReleased())
+                consider (1, voice);
+            if (note.keyState != juce::MPENote::keyDown && note.keyState != juce::MPENote::keyDownAndSustained)
+                consider (2, voice);
+            consider (3, voice);
         }
 
-        for (auto* voice : stealCandidates)
-            if (voice != low && voice != top)
+        for (auto* voice : oldest)
+            if (voice != nullptr)
                 return voice;
 
         return top != nullptr ? top : low;

@@ -184,7 +184,6 @@ namespace ginNot
         void retriggerVoice (SynthesiserVoice& voice, const juce::MPENote& note);
 
         std::vector<juce::MPENote> noteStack;
-        mutable std::vector<juce::MPESynthesiserVoice*> stealCandidates;
         bool monoMode = false;
         bool sameNoteRetrigger = false;
         int voiceLimit = 32;
