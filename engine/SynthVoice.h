@@ -127,6 +127,8 @@ public:
     // Per-note settings: frequency, key scale, velocity, glide or a fresh start.
     void noteOnSettings();
     void silenceEnvelope() noexcept;
+    // The level, drive, depth, shift, delay and sub ramps at their targets at once.
+    void settleRamps() noexcept;
 
     // Both filters' coefficients for this sample: the mode's two cutoffs moved by the
     // LFO and static shifts and by `ratio`, at the current resonance.
