@@ -77,6 +77,40 @@ DrovaneAudioProcessor::~DrovaneAudioProcessor()
     }
 }
 
+namespace
+{
+    // The framework's own mapping of a range (linear with a skew, snapped to the step),
+    // except that the default's normalised value maps back to the default itself. A float
+    // between 0 and 1 cannot hold every value of a wide or skewed range, so the plain round
+    // trip lands a float step off on some rows (KB Hz at 200.0000153); the parameter state
+    // starts from that round trip, and every reset to default goes through it.
+    juce::NormalisableRange<float> keepingDefaultExact (const juce::NormalisableRange<float>& plain, float defaultValue)
+    {
+        const float interval = plain.interval, skew = plain.skew;
+        auto framework = [interval, skew] (float start, float end)
+        {
+            return juce::NormalisableRange<float> (start, end, interval, skew, false);
+        };
+        auto from0to1 = [framework, defaultValue] (float start, float end, float proportion)
+        {
+            const auto range = framework (start, end);
+            return proportion == range.convertTo0to1 (range.snapToLegalValue (defaultValue)) ? defaultValue
+                                                                                              : range.convertFrom0to1 (proportion);
+        };
+        auto to0to1 = [framework] (float start, float end, float value) { return framework (start, end).convertTo0to1 (value); };
+        auto snap = [framework, defaultValue] (float start, float end, float value)
+        {
+            return value == defaultValue ? value : framework (start, end).snapToLegalValue (value);
+        };
+
+        juce::NormalisableRange<float> exact (plain.start, plain.end, std::move (from0to1), std::move (to0to1), std::move (snap));
+        exact.interval = interval;
+        exact.skew = skew;
+        exact.symmetricSkew = false;
+        return exact;
+    }
+}
+
 juce::AudioProcessorValueTreeState::ParameterLayout DrovaneAudioProcessor::createParameterLayout()
 {
     using Texts = std::function<juce::String (float, int)>;
@@ -167,7 +201,9 @@ juce::AudioProcessorValueTreeState::ParameterLayout DrovaneAudioProcessor::creat
         // Rows 11 and 61 have a table default below their range. The framework would
         // clamp it to the minimum anyway; handing it the clamped value gives the same
         // parameter without tripping the range's assertion on every read.
-        params.push_back (std::make_unique<juce::AudioParameterFloat> (id, p.name, range, effectiveDefault (row), attributes));
+        const float defaultValue = effectiveDefault (row);
+        params.push_back (std::make_unique<juce::AudioParameterFloat> (id, p.name, keepingDefaultExact (range, defaultValue),
+                                                                       defaultValue, attributes));
     }
 
     return { params.begin(), params.end() };
