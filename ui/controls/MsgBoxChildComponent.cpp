@@ -100,7 +100,8 @@ namespace kelvarine
         setSize (defaultWidth, defaultHeight);
         setCentrePosition (parent.getWidth() / 2, parent.getHeight() / 2);
         toFront (true);
-        grabKeyboardFocus();
+        if (isShowing())
+            grabKeyboardFocus();
     }
 
     void MsgBoxChildComponent::finish (int result)

@@ -306,10 +306,13 @@ namespace kelvarine
             tagEditor.setText (type, false);
         refreshTagRows();
 
+        // An overlay: above the controls the window added after it.
         setAlpha (0.0f);
         setVisible (true);
+        toFront (false);
         animator.animateComponent (this, getBounds(), 1.0f, fadeMs, false, 1.0, 1.0);
-        grabKeyboardFocus();
+        if (isShowing())
+            grabKeyboardFocus();
         repaint();
     }
 

@@ -496,8 +496,11 @@ TEST_F (Panel, PresetChangesChainAndReachThePanelOnlyWhileItShows)
     EXPECT_EQ (tagEditor().getText(), "mine");
     EXPECT_TRUE (panel->getTagRows().empty());
 
+    juce::Component addedLater;
+    window.addAndMakeVisible (addedLater);
     panel->toggleVisibility();
     EXPECT_TRUE (panel->isVisible());
+    EXPECT_EQ (window.getIndexOfChildComponent (panel.get()), window.getNumChildComponents() - 1);
     EXPECT_EQ (tagEditor().getText(), "Pad");   // the current program's type on show
     EXPECT_EQ (rowTags(), std::vector<juce::String> { "pad" });
     panel->getTagRows()[0]->slider.setValue (1.0, juce::sendNotificationSync);
