@@ -99,8 +99,16 @@ namespace kelvarine
             }
         }
 
-        // A parameter that loses its old binding on a full controller still changes
-        // the table, so it must reach the file too.
+        // A controller full of other parameters takes no more, and the parameter keeps
+        // the binding it had: a refused bind must not cost the user a mapping.
+        const bool fullOfOthers = std::all_of (row.begin(), row.end(), [parameter] (const Binding& slot)
+        {
+            const auto* held = slot.parameter.load (std::memory_order_relaxed);
+            return held != nullptr && held != parameter;
+        });
+        if (fullOfOthers)
+            return nullptr;
+
         if (removeEverywhere (parameter))
             dirty.store (true);
 

@@ -94,7 +94,8 @@ namespace kelvarine
         // Binds `parameter` to controller `cc`: it leaves every other slot, then takes
         // the first free slot of the row with `range` (or, when none is given, the
         // range it had on this same controller, else 0..1). The caller holds the
-        // binding guard. Returns the slot, or null when the controller is full.
+        // binding guard. Returns the slot, or null when the controller is full of
+        // other parameters; the table is then left as it was.
         Binding* bindLocked (juce::RangedAudioParameter* parameter, int cc, std::optional<Range> range) noexcept;
         bool removeEverywhere (const juce::RangedAudioParameter* parameter) noexcept;
 

@@ -82,19 +82,12 @@ namespace kelvarine
     void Brain::load()
     {
         if (! dataFile.existsAsFile())
-        {
-            dataFileReadable = true;
             return;
-        }
 
         // The database nests four deep; a far deeper file is damaged.
         const auto xml = PresetText::parseXmlFile (dataFile, maxDataFileBytes, 16);
         if (xml == nullptr || xml->getTagName() != "BRAIN_DATA")
-        {
-            dataFileReadable = false;
             return;
-        }
-        dataFileReadable = true;
 
         // Indices past the parameter list cannot mean anything; they must not size a vector.
         const int indexLimit = paramIds.empty() ? maxVectorLength : (int) paramIds.size();
@@ -217,16 +210,9 @@ namespace kelvarine
             w->setAttribute ("v", (double) engine.weights[i]);
         }
 
-        // The content being replaced becomes the backup, unless it could not be
-        // read: then the backup keeps the last good content.
-        if (dataFileReadable && dataFile.existsAsFile())
-            copyDataFileToBackup();
-
-        if (! PresetText::writeXmlFile (root, dataFile))
-            return false;
-
-        dataFileReadable = true;
-        return true;
+        // The backup is not touched here: it is the copy clear-all made, and must
+        // outlive the saves that follow. The write itself replaces the file atomically.
+        return PresetText::writeXmlFile (root, dataFile);
     }
 
     void Brain::commitDatabaseChange()

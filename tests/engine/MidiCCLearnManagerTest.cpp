@@ -149,13 +149,20 @@ namespace
             ASSERT_EQ (map->bindManually (param (id), 5, 0.0f, 0.5f), Map::BindResult::bound);
 
         auto* fifth = param ("wr3");
-        ASSERT_EQ (map->bindManually (fifth, 2, 0.0f, 1.0f), Map::BindResult::bound);
+        ASSERT_EQ (map->bindManually (fifth, 2, 0.25f, 0.75f), Map::BindResult::bound);
+        const auto before = rows();
         EXPECT_EQ (map->bindManually (fifth, 5, 0.0f, 1.0f), Map::BindResult::controllerFull);
-        EXPECT_EQ (map->getControllerFor (fifth), -1);   // it lost its old binding too
+        EXPECT_EQ (rows(), before);   // refused: the table is as it was, the old binding kept
 
         send (5, 127);
         for (auto* id : ids)
             EXPECT_FLOAT_EQ (param (id)->getValue(), 0.5f) << id;
+
+        // A parameter of the full controller changes its own range there.
+        EXPECT_EQ (map->bindManually (param ("pe1"), 5, 0.2f, 0.9f), Map::BindResult::bound);
+        EXPECT_EQ (map->findBinding (param ("pe1"))->min, 0.2f);
+        EXPECT_EQ (map->findBinding (param ("pe1"))->max, 0.9f);
+        EXPECT_EQ (occurrences ("pe1"), 1);
 
         EXPECT_EQ (map->bindManually (fifth, 128, 0.0f, 1.0f), Map::BindResult::invalidController);
         EXPECT_EQ (map->bindManually (fifth, -1, 0.0f, 1.0f), Map::BindResult::invalidController);
@@ -215,6 +222,14 @@ namespace
         send (4, 10);
         EXPECT_EQ (map->getLearnTarget(), nullptr);
         EXPECT_EQ (map->getControllerFor (p), -1);
+
+        // A parameter bound elsewhere keeps that binding.
+        map->bindManually (p, 3, 0.1f, 0.4f);
+        map->startLearning (p);
+        send (4, 10);
+        EXPECT_EQ (map->getLearnTarget(), nullptr);
+        EXPECT_EQ (map->getControllerFor (p), 3);
+        EXPECT_EQ (map->findBinding (p)->min, 0.1f);
     }
 
     TEST_F (MidiMap, CancelOnlyEndsItsOwnLearn)

@@ -97,10 +97,16 @@ TEST_F (BrainFiles, SaveLoadRoundTripAndBackup)
     const auto firstContent = brain->dataFile.loadFileAsString();
     EXPECT_TRUE (firstContent.contains ("<W i=\"0\" id=\"ps1\""));
 
+    // Saving leaves the backup alone: only the clear-all copy writes it, and that
+    // copy survives every later save.
+    EXPECT_EQ (brain->getBackupFile().getFileName(), "brain_data_backup.qbd");
+    EXPECT_FALSE (brain->getBackupFile().exists());
+    ASSERT_TRUE (brain->copyDataFileToBackup());
     brain->database.entries.pop_back();
     brain->commitDatabaseChange();
-    EXPECT_EQ (brain->getBackupFile().getFileName(), "brain_data_backup.qbd");
+    brain->commitDatabaseChange();
     EXPECT_EQ (brain->getBackupFile().loadFileAsString(), firstContent);
+    EXPECT_NE (brain->dataFile.loadFileAsString(), firstContent);
 
     kelvarine::Brain other (processor->apvts);
     brain->database.entries.push_back (entry ("b", "Bass", 0, { 1.0f / 3.0f }));
