@@ -18,8 +18,7 @@ namespace kelvarine
 
     void SliderPanel::mouseDown (const juce::MouseEvent& e)
     {
-        swallowingRightClick = e.mods.isPopupMenu();
-        if (swallowingRightClick)
+        if (e.mods.isPopupMenu())
         {
             if (auto* parent = getParentComponent())
             {
@@ -41,18 +40,13 @@ namespace kelvarine
 
     void SliderPanel::mouseDrag (const juce::MouseEvent& e)
     {
-        if (swallowingRightClick || ! isEnabled())
+        if (! isEnabled())
             return;
         juce::Slider::mouseDrag (e);
     }
 
     void SliderPanel::mouseUp (const juce::MouseEvent& e)
     {
-        if (swallowingRightClick)
-        {
-            swallowingRightClick = false;
-            return;
-        }
         setMouseCursor (juce::MouseCursor::NormalCursor);
         juce::Slider::mouseUp (e);
     }

@@ -26,9 +26,6 @@ namespace kelvarine
     private:
         void applyTypedText();
 
-        // A right-button press, up to its release: never drags the value.
-        bool swallowingRightClick = false;
-
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SliderPanel)
     };
 }
