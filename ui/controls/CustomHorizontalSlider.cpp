@@ -18,12 +18,7 @@ namespace kelvarine
 
     void CustomHorizontalSlider::resized()
     {
-        const auto w = (float) getWidth();
-        const auto h = (float) getHeight();
-        const float c = captionShare * h;
-        upperArea = { 0.0f, 0.0f, w, c };
-        lowerArea = { 0.0f, c, w, h - c };
-        slider.setBounds (0, juce::roundToInt (c) - 4, juce::roundToInt (w), juce::roundToInt (h - c));
+        layOutBelowCaption (slider, getLocalBounds(), captionShare, upperArea, lowerArea);
     }
 
     void CustomHorizontalSlider::paint (juce::Graphics& g)

@@ -19,13 +19,8 @@ namespace kelvarine
 
     void SliderBlend2::resized()
     {
-        const auto w = (float) getWidth();
-        const auto h = (float) getHeight();
-        barWidth = 0.02f * w;
-        const float c = drawingShare * h;
-        upperArea = { 0.0f, 0.0f, w, c };
-        lowerArea = { 0.0f, c, w, h - c };
-        slider.setBounds (0, juce::roundToInt (c) - 4, juce::roundToInt (w), juce::roundToInt (h - c));
+        barWidth = 0.02f * (float) getWidth();
+        layOutBelowCaption (slider, getLocalBounds(), drawingShare, upperArea, lowerArea);
     }
 
     void SliderBlend2::paint (juce::Graphics& g)

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <juce_graphics/juce_graphics.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 namespace kelvarine
 {
-    // Where the sliders fit a caption: the area inset by 2 on every side, each
+    // Where the thin sliders fit a caption: the area inset by 2 on every side, each
     // edge rounded to whole units, never of negative size.
     inline juce::Rectangle<int> captionInset (juce::Rectangle<float> area)
     {
@@ -13,5 +13,18 @@ namespace kelvarine
         const int right = juce::roundToInt (area.getRight() - 2.0f);
         const int bottom = juce::roundToInt (area.getBottom() - 2.0f);
         return { left, top, juce::jmax (0, right - left), juce::jmax (0, bottom - top) };
+    }
+
+    // The thin sliders' layout: the top `share` of the height for the caption or
+    // drawing, the rest for the slider, which reaches 4 units up into the top part.
+    inline void layOutBelowCaption (juce::Slider& slider, juce::Rectangle<int> bounds, float share,
+                                    juce::Rectangle<float>& upperArea, juce::Rectangle<float>& lowerArea)
+    {
+        const auto w = (float) bounds.getWidth();
+        const auto h = (float) bounds.getHeight();
+        const float c = share * h;
+        upperArea = { 0.0f, 0.0f, w, c };
+        lowerArea = { 0.0f, c, w, h - c };
+        slider.setBounds (0, juce::roundToInt (c) - 4, juce::roundToInt (w), juce::roundToInt (h - c));
     }
 }

@@ -142,12 +142,7 @@ TEST (ButtonsSetN, ClickSetsTheParameterAsItsOwnUndoStep)
     const juce::ModifierKeys left (juce::ModifierKeys::leftButtonModifier);
 
     // an edit before the click, as a knob drag makes it
-    auto& knob = r.params.param ("knob");
-    r.params.undoManager.beginNewTransaction();
-    knob.beginChangeGesture();
-    knob.setValueNotifyingHost (0.8f);
-    knob.endChangeGesture();
-    ASSERT_TRUE (r.params.flushToState());
+    ASSERT_TRUE (r.params.editAsGesture ("knob", 0.8f));
 
     r.host.gesture (r.row.buttons[1], { 5, 5 }, left);
     EXPECT_EQ (litButton (r.row), 1) << "lit at once by its own toggle";

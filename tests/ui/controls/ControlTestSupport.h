@@ -67,6 +67,17 @@ namespace velloro::test
         float plain (const char* id) { return apvts.getRawParameterValue (id)->load(); }
         void setPlain (const char* id, float v) { param (id).setValueNotifyingHost (param (id).convertTo0to1 (v)); }
 
+        // An edit as a knob drag makes it (its own transaction), recorded in the undo history.
+        bool editAsGesture (const char* id, float normalised)
+        {
+            auto& p = param (id);
+            undoManager.beginNewTransaction();
+            p.beginChangeGesture();
+            p.setValueNotifyingHost (normalised);
+            p.endChangeGesture();
+            return flushToState();
+        }
+
         // Lets the parameter state copy its values into its tree (and so into the undo history).
         bool flushToState()
         {

@@ -88,12 +88,7 @@ TEST (SliderAHD, ResetReturnsToTheMiddleAsItsOwnUndoStep)
     e.params.setPlain ("noiseenv", 0.8f);
     ASSERT_TRUE (e.params.flushToState());
 
-    auto& knob = e.params.param ("knob");
-    e.params.undoManager.beginNewTransaction();
-    knob.beginChangeGesture();
-    knob.setValueNotifyingHost (0.9f);
-    knob.endChangeGesture();
-    ASSERT_TRUE (e.params.flushToState());
+    ASSERT_TRUE (e.params.editAsGesture ("knob", 0.9f));
 
     ASSERT_TRUE (e.envelope.resetButton.isVisible());
     e.envelope.resetButton.onClick();

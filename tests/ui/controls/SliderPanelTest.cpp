@@ -104,12 +104,7 @@ TEST (SliderPanel, TypedValueIsItsOwnUndoStep)
     PanelOnDesktop p;
     juce::AudioProcessorValueTreeState::SliderAttachment attachment (params.apvts, "pitch", p.panel);
 
-    auto& knob = params.param ("knob");
-    params.undoManager.beginNewTransaction();
-    knob.beginChangeGesture();
-    knob.setValueNotifyingHost (0.9f);
-    knob.endChangeGesture();
-    ASSERT_TRUE (params.flushToState());
+    ASSERT_TRUE (params.editAsGesture ("knob", 0.9f));
 
     p.host.gesture (p.panel, { 5, 5 }, rightButton);
     p.type ("12");
