@@ -128,6 +128,15 @@ namespace velloro::test
         }
     };
 
+    // The pointer and the keyboard focus (which follows the pointer on a display
+    // without a window manager) belong to the whole display: test processes that
+    // run side by side take turns with them.
+    inline juce::InterProcessLock& displayPointerLock()
+    {
+        static juce::InterProcessLock lock ("velloro-test-pointer" + juce::String (std::getenv ("DISPLAY")).retainCharacters ("0123456789"));
+        return lock;
+    }
+
     // A top-level window on the desktop holding one control; mouse gestures go
     // through its peer, so the framework tracks the pointer, focus and buttons.
     // (Mouse events are handled at once; the message loop is not run in between.)
@@ -137,6 +146,7 @@ namespace velloro::test
         explicit DesktopHost (juce::Component& content, juce::Rectangle<int> contentBounds = { 0, 0, 60, 24 })
         {
             ignoreXErrorsAsTheAppDoes();
+            EXPECT_TRUE (displayPointerLock().enter (60000)) << "the display stayed taken";
             setLookAndFeel (&look);
             content.setBounds (contentBounds);
             addAndMakeVisible (content);
@@ -153,6 +163,7 @@ namespace velloro::test
             send ({ -10.0f, -10.0f }, {});
             removeFromDesktop();
             setLookAndFeel (nullptr);
+            displayPointerLock().exit();
         }
 
         // One mouse event at a point of this window: the keys and buttons held.
