@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -87,10 +88,19 @@ inline double numberFromVar (const juce::var& v) noexcept
     return v.isString() ? parseDoubleSafely (v.toString()) : (double) v;
 }
 
-// A float parameter's value from typed text, never beyond the float range (the
-// framework then clamps it into the parameter's own range).
+// A number read from typed text as a float that is always finite: "nan" reads 0,
+// as text without a number does, and magnitudes beyond the float range stop at
+// +-3e38. A slider handed a non-finite value never settles, so none may reach one.
+inline float finiteFloat (double d) noexcept
+{
+    if (std::isnan (d))
+        return 0.0f;
+    return (float) (d < -3.0e38 ? -3.0e38 : (d > 3.0e38 ? 3.0e38 : d));
+}
+
+// A float parameter's value from typed text (the framework then clamps it into
+// the parameter's own range).
 inline float floatFromText (const juce::String& text) noexcept
 {
-    const double d = parseDoubleSafely (text);
-    return (float) (d < -3.0e38 ? -3.0e38 : (d > 3.0e38 ? 3.0e38 : d));
+    return finiteFloat (parseDoubleSafely (text));
 }
