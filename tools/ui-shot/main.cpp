@@ -18,6 +18,7 @@
 #include "presets/Kelvarine_Platform.h"
 #include "ui/editor/MainWindow.h"
 #include "ui/editor/PluginEditor.h"
+#include "tools/common/ToolOptions.h"
 #include "ui/theme/SharedUIConstants.h"
 
 #include <cmath>
@@ -29,113 +30,55 @@
 
 namespace
 {
-    struct UsageError
-    {
-        juce::String message;
-    };
-
-    [[noreturn]] void fail (const juce::String& message) { throw UsageError { message }; }
-
-    // A number that must be the whole argument (no trailing text, finite).
-    double parseNumber (const juce::String& text, const juce::String& what)
-    {
-        const auto utf8 = text.trim().toStdString();
-        char* end = nullptr;
-        const double v = std::strtod (utf8.c_str(), &end);
-        if (utf8.empty() || end == nullptr || *end != 0 || ! std::isfinite (v))
-            fail ("bad number for " + what + ": \"" + text + "\"");
-        return v;
-    }
-
-    std::pair<juce::String, juce::String> splitAssignment (const juce::String& text, const juce::String& option)
-    {
-        if (! text.contains ("="))
-            fail (option + " takes NAME=VALUE, got \"" + text + "\"");
-        return { text.upToFirstOccurrenceOf ("=", false, false).trim(), text.fromFirstOccurrenceOf ("=", false, false) };
-    }
+    using velloro::tools::fail;
+    using velloro::tools::parseNumber;
+    using velloro::tools::splitAssignment;
+    using velloro::tools::UsageError;
 
     struct Options
     {
         juce::File outFile;
         int width = 1238;
         bool dark = true;
-        std::vector<std::pair<juce::String, juce::String>> sets, published;
+        velloro::tools::Assignments sets, published;
         std::vector<int> keys;
         int settleMs = 500;
     };
 
-    Options parseOptions (const juce::StringArray& args)
+    Options parseOptions (const juce::StringArray& list)
     {
         Options o;
-        for (int i = 0; i < args.size(); ++i)
+        for (velloro::tools::Arguments args (list); args.next();)
         {
-            const auto& a = args[i];
-            auto value = [&]() -> juce::String
-            {
-                if (i + 1 >= args.size())
-                    fail ("missing value after " + a);
-                return args[++i];
-            };
-
+            const auto& a = args.option();
             if (a == "--out")
-                o.outFile = juce::File::getCurrentWorkingDirectory().getChildFile (value());
+                o.outFile = args.file();
             else if (a == "--width")
-            {
-                const double w = parseNumber (value(), "--width");
-                if (w != std::floor (w))
-                    fail ("--width takes whole pixels");
-                o.width = (int) w;
-            }
+                o.width = velloro::tools::parseWholeNumber (args.value(), a, 1, 100000);
             else if (a == "--theme")
             {
-                const auto t = value();
+                const auto t = args.value();
                 if (t != "dark" && t != "light")
                     fail ("--theme is dark or light, got \"" + t + "\"");
                 o.dark = t == "dark";
             }
             else if (a == "--set")
-                o.sets.push_back (splitAssignment (value(), a));
+                o.sets.push_back (splitAssignment (args.value(), a));
             else if (a == "--publish")
-                o.published.push_back (splitAssignment (value(), a));
+                o.published.push_back (splitAssignment (args.value(), a));
             else if (a == "--keys")
             {
-                for (const auto& k : juce::StringArray::fromTokens (value(), ",", {}))
-                {
-                    const double n = parseNumber (k, "--keys");
-                    if (n != std::floor (n) || n < 0 || n > 127)
-                        fail ("--keys takes MIDI notes 0..127, got \"" + k + "\"");
-                    o.keys.push_back ((int) n);
-                }
+                for (const auto& k : juce::StringArray::fromTokens (args.value(), ",", {}))
+                    o.keys.push_back (velloro::tools::parseWholeNumber (k, a, 0, 127));
             }
             else if (a == "--settle")
-            {
-                const double ms = parseNumber (value(), "--settle");
-                if (ms < 0 || ms > 60000)
-                    fail ("--settle takes 0..60000 ms");
-                o.settleMs = (int) ms;
-            }
+                o.settleMs = velloro::tools::parseWholeNumber (args.value(), a, 0, 60000);
             else
                 fail ("unknown option \"" + a + "\"");
         }
         if (o.outFile == juce::File())
             fail ("--out FILE.png is required");
         return o;
-    }
-
-    void applyParameters (DrovaneAudioProcessor& processor, const Options& o)
-    {
-        for (const auto& [id, text] : o.sets)
-        {
-            auto* param = processor.apvts.getParameter (id);
-            if (param == nullptr)
-                fail ("unknown parameter ID \"" + id + "\"");
-            const double v = parseNumber (text, id);
-            const auto& range = param->getNormalisableRange();
-            if ((float) v < range.start || (float) v > range.end)
-                fail ("value " + text + " out of range for " + id + " (" + juce::String (range.start) + " .. "
-                      + juce::String (range.end) + ")");
-            param->setValueNotifyingHost (param->convertTo0to1 ((float) v));
-        }
     }
 
     // The values the audio thread publishes; nothing runs the audio thread here,
@@ -212,7 +155,7 @@ namespace
                 throw std::runtime_error ("no display to show the editor on");
 
             processor = std::make_unique<DrovaneAudioProcessor>();
-            applyParameters (*processor, options);
+            velloro::tools::setParameters (processor->apvts, options.sets);
             publishDisplayValues (*processor, options);
 
             editor.reset (processor->createEditorIfNeeded());
