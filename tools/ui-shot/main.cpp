@@ -121,7 +121,10 @@ namespace
         void shutdown() override
         {
             if (editor != nullptr)
+            {
                 editor->removeFromDesktop();
+                processor->editorBeingDeleted (editor.get());
+            }
             editor.reset();
             processor.reset();
         }

@@ -5,6 +5,7 @@
 #include "BinaryData.h"
 #include "engine/PluginProcessor.h"
 #include "support/DesktopHelpers.h"
+#include "tests/ui/editor/OpenEditor.h"
 #include "support/TestHelpers.h"
 #include "ui/editor/MainWindow.h"
 #include "ui/editor/PluginEditor.h"
@@ -315,8 +316,7 @@ TEST_F (MainWindowBuild, MenuResultsReachOnlyALivingWindow)
 TEST_F (MainWindowBuild, GoesCleanlyWhileThingsWait)
 {
     // on screen inside its editor, with a bubble on show, a menu result and a fade pending
-    auto editor = std::unique_ptr<DrovaneAudioProcessorEditor> (
-        dynamic_cast<DrovaneAudioProcessorEditor*> (processor->createEditorIfNeeded()));
+    auto editor = velloro::test::openEditor (*processor);
     ASSERT_NE (editor, nullptr);
     editor->addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
     editor->setVisible (true);

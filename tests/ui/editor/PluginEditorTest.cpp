@@ -3,6 +3,7 @@
 
 #include "engine/PluginProcessor.h"
 #include "support/DesktopHelpers.h"
+#include "tests/ui/editor/OpenEditor.h"
 #include "ui/editor/MainWindow.h"
 #include "ui/editor/PluginEditor.h"
 
@@ -16,7 +17,7 @@ namespace
         {
             VELLORO_REQUIRE_DISPLAY();
             processor = std::make_unique<DrovaneAudioProcessor>();
-            editor.reset (dynamic_cast<Editor*> (processor->createEditorIfNeeded()));
+            editor = velloro::test::openEditor (*processor);
             ASSERT_NE (editor, nullptr);
             ASSERT_NE (editor->mainWindow, nullptr);
         }
@@ -30,7 +31,7 @@ namespace
         MainWindow& window() { return *editor->mainWindow; }
 
         std::unique_ptr<DrovaneAudioProcessor> processor;
-        std::unique_ptr<Editor> editor;
+        velloro::test::OpenEditor editor;
     };
 
     bool isMainLook (const juce::LookAndFeel& lf) { return dynamic_cast<const kelvarine::OstrelLookAndFeel_V2*> (&lf) != nullptr; }
@@ -102,7 +103,7 @@ TEST_F (EditorOnProcessor, TheMainLookIsTheDefaultWhileTheWindowLives)
     // the wrapper's reset builds a second editor, which installs its own look
     editor.reset();
     EXPECT_FALSE (isMainLook (juce::Desktop::getInstance().getDefaultLookAndFeel()));
-    editor.reset (dynamic_cast<Editor*> (processor->createEditorIfNeeded()));
+    editor = velloro::test::openEditor (*processor);
     ASSERT_NE (editor, nullptr);
     EXPECT_EQ (&juce::Desktop::getInstance().getDefaultLookAndFeel(), window().mainLookAndFeel.get());
 
