@@ -60,14 +60,21 @@ wait_for 100 jack_lsp || fail "jackd did not start"
 "$app" >"$work/app.log" 2>&1 &
 app_pid=$!
 
-window=$(timeout 60 xdotool search --sync --limit 1 --name '^Velloro Synth$' 2>/dev/null | head -n 1)
+window=$(timeout 60 xdotool search --sync --onlyvisible --limit 1 --name '^Velloro Synth$' 2>/dev/null | head -n 1)
 [ -n "$window" ] || fail "no window named Velloro Synth"
 
-# The window adds 4 px of frame on each side and a 26-px title bar to its content.
-eval "$(xdotool getwindowgeometry --shell "$window")"
-content_width=$((WIDTH - 8)) content_height=$((HEIGHT - 8 - 26))
-[ "$content_width" = 1238 ] && [ "$content_height" = 677 ] \
-  || fail "content is ${content_width} x ${content_height}, expected 1238 x 677"
+# The window adds 4 px of frame on each side and a 26-px title bar to its content;
+# it may show before its content has sized it.
+content_is_default_size() {
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  content_width=$((WIDTH - 8)) content_height=$((HEIGHT - 8 - 26))
+  [ "$content_width" = 1238 ] && [ "$content_height" = 677 ]
+}
+for ((i = 0; i < 300; ++i)); do
+  content_is_default_size && break
+  sleep 0.1
+done
+content_is_default_size || fail "content is ${content_width} x ${content_height}, expected 1238 x 677"
 
 # It picked the running JACK server and plays into its outputs.
 wait_for 100 sh -c 'jack_lsp -c | grep -A1 "^Velloro Synth:out_1" | grep -q "system:playback_1"' \
