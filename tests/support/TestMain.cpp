@@ -4,9 +4,26 @@
 #include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <X11/Xlib.h>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <filesystem>
 #include <string>
+
+namespace
+{
+    // A bare X server (Xvfb without a window manager) lacks atoms the framework
+    // names for every new window. The errors are harmless, but Xlib's default
+    // handler ends the process on them; the framework installs its quiet handler
+    // only in applications, so tests that show windows install one here.
+    void ignoreXErrors()
+    {
+        using SetHandler = XErrorHandler (*) (XErrorHandler);
+        if (void* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_GLOBAL))
+            if (auto set = reinterpret_cast<SetHandler> (dlsym (x11, "XSetErrorHandler")))
+                set ([] (Display*, XErrorEvent*) { return 0; });
+    }
+}
 
 int main (int argc, char** argv)
 {
@@ -19,6 +36,8 @@ int main (int argc, char** argv)
     setenv ("HOME", home, 1);
     for (const char* var : { "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_MUSIC_DIR", "XDG_DOCUMENTS_DIR" })
         unsetenv (var);
+
+    ignoreXErrors();
 
     int result = 0;
     {

@@ -1,0 +1,45 @@
+// The main window's sections, handlers, menus, timer and painting. The window's
+// skeleton (members, construction order, teardown, its own layout) is MainWindow.cpp.
+#include "ui/editor/MainWindow.h"
+
+#include "engine/PluginProcessor.h"
+
+//==============================================================================
+// Sections of the sound controls: not built yet, so the window shows its frame.
+void MainWindow::buildSoundControls() {}
+void MainWindow::createTopSliders() {}
+void MainWindow::setOscControlsVisibility (bool) {}
+void MainWindow::updatePitchMulti1Range() {}
+void MainWindow::sEditValuesUpdate() {}
+void MainWindow::applyVisibilityStateArp() {}
+void MainWindow::doLFOWaveActivatesKoobs() {}
+void MainWindow::makeCVoices() {}
+void MainWindow::makeKtKnobs() {}
+
+//==============================================================================
+// 2-D pad targets.
+void MainWindow::switchToChoiceXFor2DPad (int) {}
+void MainWindow::switchToChoiceYFor2DPad (int) {}
+juce::StringArray MainWindow::getStringArrayLbsX (bool) const { return {}; }
+juce::StringArray MainWindow::getStringArrayLbsY (bool) const { return {}; }
+void MainWindow::installPadTargetHandlers() {}
+
+//==============================================================================
+// Randomizers, brand bar, menu, themes, tooltips and the controller-map viewer.
+void MainWindow::randomizer (float, int) {}
+void MainWindow::makeBar() {}
+void MainWindow::buildHelpOptionsMenu() {}
+void MainWindow::helpOptionsMenuResult (int) {}
+void MainWindow::updateTextBoxColourAndLookAndFeelChange() {}
+void MainWindow::keepColoursForTheSendLFOSwitch() {}
+void MainWindow::applyTooltips() {}
+void MainWindow::showMidiCCMapViewer() {}
+
+//==============================================================================
+void MainWindow::timerCallback() {}
+
+void MainWindow::paint (juce::Graphics& g)
+{
+    // The window is opaque: every pixel no child covers is the window colour.
+    g.fillAll (findColour (juce::ResizableWindow::backgroundColourId));
+}
