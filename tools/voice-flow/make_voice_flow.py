@@ -108,7 +108,7 @@ def chip(c, x, y, w, h, label, size=18):
     c.text(x + w / 2, y + h / 2 + size * 0.36, label, size, TEXT, bold=True, align="centre")
 
 
-def knob(c, x, y, r, colour, label):
+def knob(c, x, y, r, colour, label, dwpm_label):
     c.circle(x, y, r)
     c.fill(colour)
     c.circle(x, y, r)
@@ -116,7 +116,8 @@ def knob(c, x, y, r, colour, label):
     a = math.radians(-60)
     c.polyline([(x, y), (x + r * 0.8 * math.sin(a), y - r * 0.8 * math.cos(a))])
     c.stroke(TEXT, 3.5)
-    c.text(x, y + r + 22, label, 17.5, DIM, align="centre")
+    c.text(x, y + r + 21, label, 17.5, DIM, align="centre")
+    c.text(x, y + r + 40, dwpm_label, 15, 0xff6f7480, align="centre")
 
 
 def trimmed(points, trim):
@@ -229,10 +230,11 @@ def main():
     label(c, osc.right - 16, osc.y + 132, "PitchTrack", DIM, "right", 17)
     label(c, osc.right - 16, osc.y + 152, "off ST xP", TEXT, "right", 17)
     label(c, osc.right - 16, osc.y + 186, "HQ, Beating", DIM, "right", 17)
-    ky = osc.y + 260
-    knob(c, osc.cx(0.2), ky, 21, 0xff008433, "Width")
-    knob(c, osc.cx(0.5), ky, 21, 0xffc48616, "Pitch")
-    knob(c, osc.cx(0.8), ky, 21, 0xff3300bb, "Pulse Mix")
+    # the harmonics knobs, with their names in the DWPM model below
+    ky = osc.y + 250
+    knob(c, osc.cx(0.2), ky, 21, 0xff008433, "Width", "Multi2")
+    knob(c, osc.cx(0.5), ky, 21, 0xffc48616, "Pitch", "Multi1")
+    knob(c, osc.cx(0.8), ky, 21, 0xff3300bb, "Pulse Mix", "Timbre offset")
 
     # warp: the fold amount moves from Warp Begin to Warp Mix over Warp Time
     gx, gy, gw, gh = warp.x + 22, warp.y + 120, warp.w - 44, 84
