@@ -43,7 +43,7 @@ namespace kelvarine
     void PresetsPanel::toggleVisibility()
     {
         setVisible (! isVisible());
-        if (isVisible())
+        if (isShowing())
             grabKeyboardFocus();
     }
 

@@ -144,7 +144,8 @@ namespace kelvarine
         }
 
         animator.fadeIn (this, fadeTime);
-        grabKeyboardFocus();
+        if (isShowing())   // only a component on the screen can take the focus
+            grabKeyboardFocus();
         setAlwaysOnTop (true);
         repaint();
     }

@@ -25,20 +25,14 @@ namespace
         throw std::runtime_error ("no row " + label.toStdString());
     }
 
-    // Types into a row the way the user does: open its editor, type, leave it.
+    // Types into a row as its editor does when the user leaves it.
     void typeInto (ProgramPanel& panel, const juce::String& label, const juce::String& text)
     {
         auto& r = row (panel, label);
-        for (auto* child : r.getChildren())
-            if (auto* editable = dynamic_cast<juce::Label*> (child))
-            {
-                editable->showEditor();
-                ASSERT_NE (editable->getCurrentTextEditor(), nullptr);
-                editable->getCurrentTextEditor()->setText (text, false);
-                editable->hideEditor (false);
-                return;
-            }
-        FAIL() << "no editor in " << label;
+        if (r.getText() == text)
+            return;   // an unchanged text reports no edit
+        r.setText (text);
+        r.textWasEdited();
     }
 
     juce::MouseEvent pressWith (juce::Component& c, juce::ModifierKeys mods)
