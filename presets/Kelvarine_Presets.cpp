@@ -158,6 +158,9 @@ namespace kelvarine
             if (filter.has_value())
                 applyFilter (*filter);
 
+            // Selecting by name checks the index against the count of this scan, not
+            // the last one (a preset just saved may sort past the old end).
+            visibleCount = visibleSize();
             if (selectedName.isNotEmpty())
                 selectPresetNamed (selectedName);
         }

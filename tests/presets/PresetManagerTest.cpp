@@ -200,6 +200,24 @@ TEST_F (PresetFolders, ReloadKeepsFilterAndSelection)
     EXPECT_EQ (loads, 1);
 }
 
+TEST_F (PresetFolders, ReloadLoadsTheSelectedNameWhereverItSorts)
+{
+    // A preset saved since the last scan that sorts past the old end of the list.
+    write (userDir.getChildFile ("1.xml"), presetXml ("A"));
+    auto manager = makeManager();
+    manager->loadAllPresets();
+    write (userDir.getChildFile ("2.xml"), presetXml ("Z"));
+    manager->selectedName = "Z";
+
+    std::vector<juce::String> loaded;
+    manager->onPresetChange = [&] (const kelvarine::Preset* p) { loaded.push_back (p->name); };
+    manager->reloadAllPresets();
+
+    EXPECT_EQ (loaded, (Strings { "Z" }));
+    EXPECT_EQ (manager->selectedIndex, std::optional<size_t> (1));
+    EXPECT_EQ (manager->getProgramName(), "Z");
+}
+
 TEST_F (PresetFolders, RenameFollowsTheMetadata)
 {
     auto manager = makeManager();
