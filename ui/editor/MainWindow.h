@@ -94,6 +94,13 @@ public:
     void sEditValuesUpdate();
     void applyVisibilityStateArp();
     void doLFOWaveActivatesKoobs();
+    // The send-2 target toggle's caption: what the second LFO send moves in each model.
+    static juce::String send2Caption (bool dwpm, bool send2On);
+    void send2TargetChanged();
+    // At build, once the toggle is bound: state, arrow, caption and colours from the parameter.
+    void showSend2TargetFromParameter();
+    void noiseStageChanged (float noiseStageValue);
+    void showNoiseStageMenu();
     void makeCVoices();
     void makeKtKnobs();
     void switchToChoiceXFor2DPad (int choice);
@@ -171,6 +178,10 @@ public:
     std::unique_ptr<ButtonAttachment> voiceRetrigAttachment;
     kelvarine::ClickToggle noiseToggle { "Noise" };
     std::unique_ptr<ButtonAttachment> noiseAttachment;
+    // The noise toggle also follows the noise stage: its caption says where the noise enters.
+    bool noiseAfterFilters = true;
+    const std::array<juce::String, 2> noiseStageCaptions { "Noise+", "+Noise" };
+    std::function<void (int)> noiseStageMenuHandler;
     kelvarine::ClickToggle lfoSyncToggle { "T" };
     std::unique_ptr<ButtonAttachment> lfoSyncAttachment;
     kelvarine::ClickToggle lfoRateDivToggle { ":2" };
