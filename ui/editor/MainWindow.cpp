@@ -66,6 +66,7 @@ MainWindow::MainWindow (DrovaneAudioProcessor& p, StructSetting* s)
 
     currentWidth = setting->value[StructSetting::windowWidth];
     buildSoundControls();
+    addAndMakeVisible (flowButton);
 
     masterMixBar = std::make_unique<MasterMixBar> (p, knobs.data(), labels.data(), atts.data());
     masterMixBar->setBounds (1, 324, 802, 51);
