@@ -221,22 +221,39 @@ namespace
         EXPECT_EQ (processor.filterTreeState.getProperty ("n").toString(), "x");
     }
 
-    TEST (PluginStateText, MalformedUtf8BecomesReplacementCharacters)
+    // Text is UTF-8 or the block is refused: nothing reads a broken sequence, and the
+    // framework's string code never walks past the end of one.
+    TEST_F (PluginState, MalformedUtf8RefusesTheBlock)
     {
-        struct Case { std::string in, out; };
+        struct Case { std::string text; bool accepted; };
         const Case cases[] = {
-            { "abc", "abc" },
-            { "a\xC3\xA9z", "a\xC3\xA9z" },                      // e acute
-            { "\xF0\x9F\x8E\xB9", "\xF0\x9F\x8E\xB9" },          // four bytes
-            { "a\xC3", "a\xEF\xBF\xBD" },                        // truncated at the end
-            { "\xC3\x28", "\xEF\xBF\xBD(" },                     // bad continuation
-            { "\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD" },            // overlong
-            { "\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD" }, // surrogate
-            { "\xF5\x80", "\xEF\xBF\xBD\xEF\xBF\xBD" },            // beyond U+10FFFF
-            { std::string ("ab\0cd", 5), "ab" },                  // ends at a zero byte
+            { "abc", true },
+            { "a\xC3\xA9z", true },                   // e acute
+            { "\xF0\x9F\x8E\xB9", true },             // four bytes
+            { "a\xC3", false },                       // cut sequence
+            { "\xC3\x28", false },                    // bad continuation
+            { "\xC0\xAF", false },                    // overlong
+            { "\xED\xA0\x80", false },                // surrogate
+            { "\xF5\x80\x80\x80", false },            // beyond U+10FFFF
+            { "\xFF", false },
         };
         for (const auto& c : cases)
-            EXPECT_EQ (PluginStateBlock::decodeUtf8 (c.in.data(), c.in.size()).toStdString(), c.out);
+        {
+            processor.filterTreeState.setProperty ("n", "before", nullptr);
+            restoreText (processor, stateWith ("Velloro_Synth", "<FilterTreeState n=\"" + c.text + "\"/>"));
+            EXPECT_EQ (processor.filterTreeState.getProperty ("n").toString().toStdString(), c.accepted ? c.text : "before")
+                << juce::String::toHexString (c.text.data(), (int) c.text.size());
+        }
+
+        // A block that ends inside a quoted value on a lead byte, exactly as long as its bytes.
+        const std::string cut = "<?xml version=\"1.0\"?> <Velloro_Synth><FilterTreeState n=\"x\xC3";
+        juce::MemoryBlock block;
+        block.append ("VC2!", 4);
+        const juce::uint32 length = (juce::uint32) cut.size();
+        block.append (&length, 4);
+        block.append (cut.data(), cut.size());
+        restore (processor, block);
+        EXPECT_EQ (processor.filterTreeState.getProperty ("n").toString(), "before");
     }
 
     //==============================================================================
@@ -361,10 +378,10 @@ namespace
     // earlier ones that it leaves alone.
     TEST_F (PluginState, WriterFillsInEmptyValues)
     {
-        restoreText (processor, stateWith ("Velloro_Synth",
-                                           R"(<param id="wr3" value=""/><Param id="hr1"/><param id="nosuch" value=""/>)"
-                                           R"(<param value="" id="ps1"/>)"
-                                           R"(<PARAM id="wr3" value="100"/><PARAM id="hr1" value="0.5"/><PARAM id="ps1" value="0.5"/>)"));
+        // A restored state's values are all numbers by now, so the children go in directly.
+        for (const char* child : { R"(<param id="wr3" value=""/>)", R"(<Param id="hr1"/>)", R"(<param id="nosuch" value=""/>)",
+                                   R"(<param value="" id="ps1"/>)" })
+            processor.apvts.state.appendChild (juce::ValueTree::fromXml (child), nullptr);
         auto xml = juce::parseXML (juce::String (textOf (save (processor))));
         ASSERT_NE (xml, nullptr);
 
@@ -383,15 +400,15 @@ namespace
     }
 
     //==============================================================================
-    TEST_F (PluginState, NestingIsBoundedBeforeParsing)
+    TEST_F (PluginState, NestingIsBoundedByTheParser)
     {
-        const auto nested = [] (int depth)
+        const auto nested = [] (int depth, const std::string& open = "<n>", const std::string& close = "</n>")
         {
             std::string s;
             for (int i = 0; i < depth; ++i)
-                s += "<n>";
+                s += open;
             for (int i = 0; i < depth; ++i)
-                s += "</n>";
+                s += close;
             return s;
         };
 
@@ -399,20 +416,22 @@ namespace
         restoreText (processor, stateWith ("Velloro_Synth", "<FilterTreeState ok=\"1\">" + nested (200) + "</FilterTreeState>"));
         EXPECT_EQ (processor.filterTreeState.getProperty ("ok").toString(), "1");
 
-        for (int depth : { PluginStateBlock::maxNestingDepth, 100000 })
+        const std::string tooDeep[] = {
+            stateWith ("Velloro_Synth", "<FilterTreeState ok=\"2\">" + nested (PluginStateBlock::limits.maxDepth - 1) + "</FilterTreeState>"),
+            stateWith ("Velloro_Synth", "<FilterTreeState ok=\"2\">" + nested (100000) + "</FilterTreeState>"),
+            // A value with markup in it: a pre-scan took it for one quoted value while
+            // the framework's parser nested every element.
+            stateWith ("Velloro_Synth", "<FilterTreeState ok=\"2\"/><PARAM id=\"ps1\" value=\"0" + nested (100000, "<a b=\"x\">", "") + "\"/>"),
+            // Text that looks like the end of an empty element between the openings.
+            stateWith ("Velloro_Synth", "<FilterTreeState ok=\"2\">" + nested (100000, "<a>/>", "</a>") + "</FilterTreeState>"),
+        };
+
+        for (const auto& text : tooDeep)
         {
             const auto before = save (processor);
-            restoreText (processor, stateWith ("Velloro_Synth", "<FilterTreeState ok=\"2\">" + nested (depth) + "</FilterTreeState>"));
-            EXPECT_EQ (save (processor), before) << depth;
+            restoreText (processor, text);
+            EXPECT_EQ (save (processor), before) << text.substr (0, 120);
         }
-
-        EXPECT_TRUE (PluginStateBlock::isSafeToParse (R"(<a x="<b><c><d>"><e/><f/></a>)", 2));
-        EXPECT_FALSE (PluginStateBlock::isSafeToParse ("<a><b><c/></b></a>", 2));
-        EXPECT_FALSE (PluginStateBlock::isSafeToParse ("<!doctype a><a/>", 10));
-        EXPECT_FALSE (PluginStateBlock::isSafeToParse ("<a b=\"&#x", 10));
-        EXPECT_FALSE (PluginStateBlock::isSafeToParse ("<a>&#X12345678", 10));
-        EXPECT_TRUE (PluginStateBlock::isSafeToParse ("<a>&#x123456789", 10));
-        EXPECT_TRUE (PluginStateBlock::isSafeToParse ("<a b=\"&#x41;\"/>", 10));
     }
 
     //==============================================================================

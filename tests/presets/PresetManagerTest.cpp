@@ -21,13 +21,17 @@ TEST_F (PresetFolders, DuplicateNamesGetNumberedInNaturalPathOrder)
 
     // "Pad 1" (already "Pad (2)"), "Pad 2" keeps "Pad", "Pad 10" and sub/"Pad 3" are numbered on.
     EXPECT_EQ (names (*manager), (Strings { "Pad", "Pad (2)", "Pad (3)", "Pad (4)" }));
-    auto nameInFile = [&] (const char* file)
-    {
-        return juce::XmlDocument::parse (userDir.getChildFile (file))->getChildByName ("PROGRAM")->getStringAttribute ("NAME");
-    };
-    EXPECT_EQ (nameInFile ("Pad 2.xml"), "Pad");
-    EXPECT_EQ (nameInFile ("Pad 10.xml"), "Pad (3)");
-    EXPECT_EQ (nameInFile ("sub/Pad 3.xml"), "Pad (4)");
+
+    // Only in the list: the user's files stay as they are. The preset itself carries its
+    // new name, so loading it and saving it later use that name.
+    for (const char* file : { "Pad 2.xml", "Pad 10.xml", "sub/Pad 3.xml" })
+        EXPECT_EQ (userDir.getChildFile (file).loadFileAsString(), presetXml ("Pad").replace ("\r\n", "\n")) << file;
+
+    const auto& renamed = *manager->presets[2];
+    EXPECT_EQ (renamed.path, userDir.getChildFile ("Pad 10.xml").getFullPathName());
+    EXPECT_EQ (renamed.getChildByName ("PROGRAM")->getStringAttribute ("NAME"), "Pad (3)");
+    manager->loadPreset (manager->presets[2].get());
+    EXPECT_EQ (manager->getProgramName(), "Pad (3)");
 }
 
 TEST_F (PresetFolders, FactoryPresetsAndTheirUserCopyPaths)
