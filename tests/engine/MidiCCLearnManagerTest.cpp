@@ -334,7 +334,9 @@ namespace
         const auto backup = folder.getChildFile ("midiCCMap.svd.bak");
         EXPECT_EQ (backup.existsAsFile(), c.dropsSomething);
         if (c.dropsSomething)
+        {
             EXPECT_EQ (backup.loadFileAsString(), original);
+        }
     }
 
     INSTANTIATE_TEST_SUITE_P (Fixtures, MidiMapFile, ::testing::Values (
