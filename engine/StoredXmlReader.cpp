@@ -221,6 +221,12 @@ std::unique_ptr<juce::XmlElement> StoredXmlReader::parse (const void* text, size
         return nullptr;
 
     const auto* bytes = static_cast<const char*> (text);
+
+    // Expat would follow a UTF-16 byte order mark; every writer of these documents
+    // wrote UTF-8.
+    if (numBytes >= 2 && ((bytes[0] == '\xFF' && bytes[1] == '\xFE') || (bytes[0] == '\xFE' && bytes[1] == '\xFF')))
+        return nullptr;
+
     const auto repaired = withCharacterReferencesRepaired (bytes, numBytes);
     if (repaired != nullptr)
     {

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include "engine/FxParams.h"
+
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -162,10 +164,15 @@ inline bool keepsStoredText (const juce::String& text, StoredRange range)
     return std::isfinite (value) && value >= range.min && value <= range.max;
 }
 
-// A parameter's range, with its default standing in for what is no number.
+// A parameter's range, with its default standing in for what is no number: the
+// table's own values for the synthesizer's parameters (the default as written there,
+// not as it comes back through the normalised range).
 template <typename RangedParameter>
 StoredRange storedRangeOf (const RangedParameter& parameter)
 {
+    if (const int row = findParamRow (parameter.paramID.toRawUTF8()); row >= 0)
+        return { (double) FxParams[row].minValue, (double) FxParams[row].maxValue, (double) effectiveDefault (row) };
+
     const auto& range = parameter.getNormalisableRange();
     return { (double) range.start, (double) range.end, (double) parameter.convertFrom0to1 (parameter.getDefaultValue()) };
 }

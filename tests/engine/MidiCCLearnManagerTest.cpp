@@ -442,8 +442,9 @@ namespace
         ASSERT_NE (xml, nullptr);
         EXPECT_TRUE (xml->hasTagName ("MIDICCMap"));
 
-        // A later damaged file gets a backup of its own; the first is not replaced.
-        mapFile.replaceWithText ("not xml at all");
+        // A later damaged file gets a backup of its own; the first is not replaced. This
+        // one is nested far too deep for the framework's recursive parser.
+        mapFile.replaceWithText ("<MIDICCMap>" + juce::String::repeatedString ("<Binding>", 100000));
         map = makeMap();
         map->loadFromFile();
         map.reset();

@@ -368,6 +368,18 @@ namespace
         EXPECT_EQ (valueOf (processor, "vibrate"), 0.5f);
         EXPECT_EQ (valueOf (processor, "md1"), 2.0f);
 
+        // Exponents beyond any double: the framework's own number reader overflows on
+        // them, so what reaches the parameter state is the sanitised number, not the text.
+        restoreText (processor, stateWith ("Velloro_Synth",
+                                           R"(<PARAM id="ps1" value="1e-99999999999999999999"/><PARAM id="pt1" value="1e99999999999999999999"/>)"
+                                           R"(<PARAM id="hr1" value="0.25"/>)"));
+        EXPECT_EQ (valueOf (processor, "ps1"), 0.0f);
+        EXPECT_EQ (valueOf (processor, "pt1"), effectiveDefault (findParamRow ("pt1")));
+        EXPECT_EQ (valueOf (processor, "hr1"), 0.25f);
+        for (const char* id : { "ps1", "pt1" })
+            EXPECT_FALSE (processor.apvts.state.getChildWithProperty ("id", id).getProperty ("value").isString()) << id;
+        EXPECT_EQ (processor.apvts.state.getChildWithProperty ("id", "hr1").getProperty ("value").toString(), "0.25");   // plain text stays
+
         // The framework binds by ID whatever the element is called.
         restoreText (processor, stateWith ("Velloro_Synth", R"(<PARAM id="pt1" value="0.5"/><Other id="pt1" value="nan"/>)"));
         EXPECT_EQ (valueOf (processor, "pt1"), effectiveDefault (findParamRow ("pt1")));
@@ -397,6 +409,32 @@ namespace
         EXPECT_EQ ((float) written["hr1"].getDoubleValue(), 0.304f);
         EXPECT_EQ (written["nosuch"], "");       // no row: left as it is
         EXPECT_EQ (written[""], "");             // attributes count by position: first is "value"
+    }
+
+    // Long runs of characters in one value: as character references (the framework's
+    // parser decoded them in quadratic time) and as raw text, which the framework's
+    // writer turns into references. Both load, and so does each written-back copy.
+    TEST_F (PluginState, LongTextsAndTheirWrittenBackCopiesLoad)
+    {
+        const std::pair<std::string, juce::String> notes[] = {
+            { "&#233;", juce::String::charToString (0xE9) },
+            { "\xE2\x82\xAC", juce::String::charToString (0x20AC) },
+        };
+        for (const auto& [written, character] : notes)
+        {
+            std::string text;
+            for (int i = 0; i < 400000; ++i)
+                text += written;
+            restoreText (processor, stateWith ("Velloro_Synth", R"(<PROGRAM NAME="Long"/><NOTES TEXT=")" + text + R"("/>)"));
+            const auto expected = juce::String::repeatedString (character, 400000);
+            EXPECT_EQ (processor.presetManager.program->metadata.text, expected);
+
+            const auto copy = save (processor);
+            DrovaneAudioProcessor again;
+            restore (again, copy);
+            EXPECT_EQ (again.presetManager.program->metadata.text, expected);
+            EXPECT_TRUE (sameParameters (processor, again));
+        }
     }
 
     //==============================================================================
