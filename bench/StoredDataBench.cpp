@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/PluginProcessor.h"
+#include "tests/support/StateBlock.h"
 
 namespace
 {
@@ -21,13 +22,28 @@ namespace
         notes += "\"/>";
         text.insert (text.find ("<PARAM"), notes);
 
-        juce::MemoryBlock block;
-        block.append ("VC2!", 4);
-        const auto length = (juce::uint32) text.size();
-        block.append (&length, 4);
-        block.append (text.data(), text.size());
-        block.append ("", 1);
-        return block;
+        return velloro::test::stateBlockFromText (text);
+    }
+
+    juce::MemoryBlock writtenBack (DrovaneAudioProcessor& processor, const juce::MemoryBlock& block)
+    {
+        processor.setStateInformation (block.getData(), (int) block.getSize());
+        juce::MemoryBlock copy;
+        processor.getStateInformation (copy);
+        return copy;
+    }
+
+    juce::String xmlTextOf (const juce::MemoryBlock& block)
+    {
+        return juce::String::fromUTF8 (static_cast<const char*> (block.getData()) + 8, (int) block.getSize() - 9);
+    }
+
+    void parseRepeatedly (benchmark::State& state, const juce::MemoryBlock& block)
+    {
+        const auto text = xmlTextOf (block);
+        for (auto _ : state)
+            benchmark::DoNotOptimize (juce::parseXML (text));
+        state.SetBytesProcessed (state.iterations() * (int64_t) block.getSize());
     }
 
     void restoreRepeatedly (benchmark::State& state, const juce::MemoryBlock& block, DrovaneAudioProcessor& processor)
@@ -50,10 +66,7 @@ BENCHMARK (BM_RestoreMegabyteState)->Arg (0)->Arg (1)->Unit (benchmark::kMillise
 static void BM_RestoreMegabyteStateWrittenBack (benchmark::State& state)
 {
     DrovaneAudioProcessor processor;
-    const auto block = megabyteStateBlock (processor, state.range (0) == 0);
-    processor.setStateInformation (block.getData(), (int) block.getSize());
-    juce::MemoryBlock copy;
-    processor.getStateInformation (copy);
+    const auto copy = writtenBack (processor, megabyteStateBlock (processor, state.range (0) == 0));
     restoreRepeatedly (state, copy, processor);
 }
 BENCHMARK (BM_RestoreMegabyteStateWrittenBack)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
@@ -62,24 +75,13 @@ BENCHMARK (BM_RestoreMegabyteStateWrittenBack)->Arg (0)->Arg (1)->Unit (benchmar
 static void BM_FrameworkParserMegabyteState (benchmark::State& state)
 {
     DrovaneAudioProcessor processor;
-    const auto block = megabyteStateBlock (processor, state.range (0) == 0);
-    const auto text = juce::String::fromUTF8 (static_cast<const char*> (block.getData()) + 8, (int) block.getSize() - 9);
-    for (auto _ : state)
-        benchmark::DoNotOptimize (juce::parseXML (text));
-    state.SetBytesProcessed (state.iterations() * (int64_t) block.getSize());
+    parseRepeatedly (state, megabyteStateBlock (processor, state.range (0) == 0));
 }
 BENCHMARK (BM_FrameworkParserMegabyteState)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
 
 static void BM_FrameworkParserMegabyteStateWrittenBack (benchmark::State& state)
 {
     DrovaneAudioProcessor processor;
-    const auto block = megabyteStateBlock (processor, state.range (0) == 0);
-    processor.setStateInformation (block.getData(), (int) block.getSize());
-    juce::MemoryBlock copy;
-    processor.getStateInformation (copy);
-    const auto text = juce::String::fromUTF8 (static_cast<const char*> (copy.getData()) + 8, (int) copy.getSize() - 9);
-    for (auto _ : state)
-        benchmark::DoNotOptimize (juce::parseXML (text));
-    state.SetBytesProcessed (state.iterations() * (int64_t) copy.getSize());
+    parseRepeatedly (state, writtenBack (processor, megabyteStateBlock (processor, state.range (0) == 0)));
 }
 BENCHMARK (BM_FrameworkParserMegabyteStateWrittenBack)->Arg (0)->Arg (1)->Iterations (2)->Unit (benchmark::kMillisecond);

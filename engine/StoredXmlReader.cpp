@@ -16,20 +16,27 @@ namespace
     // digits and some punctuation pass as they are; other ASCII becomes an entity or a
     // character reference of up to six bytes; a multi-byte character becomes a decimal
     // reference of up to ten.
-    size_t writtenBytesFor (unsigned char c) noexcept
+    struct WrittenBytesTable
     {
-        static constexpr std::string_view plain (" .,;:-()_+=?!$#@[]/|*%~{}'\\");
-        if (c < 0x80)
+        constexpr WrittenBytesTable()
         {
-            const bool passes = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
-                             || plain.find ((char) c) != std::string_view::npos;
-            return passes ? 1 : 6;
+            constexpr std::string_view plain (" .,;:-()_+=?!$#@[]/|*%~{}'\\");
+            for (int c = 0; c < 256; ++c)
+            {
+                const bool passes = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+                                 || (c < 0x80 && plain.find ((char) c) != std::string_view::npos);
+                bytes[c] = c < 0x80 ? (passes ? 1 : 6)
+                         : c < 0xC0 ? 0     // continuation byte: counted with its lead byte
+                         : c < 0xE0 ? 7     // up to &#2047;
+                         : c < 0xF0 ? 8     // up to &#65535;
+                                    : 10;   // up to &#1114111;
+            }
         }
-        if (c < 0xC0) return 0;    // continuation byte: counted with its lead byte
-        if (c < 0xE0) return 7;    // up to &#2047;
-        if (c < 0xF0) return 8;    // up to &#65535;
-        return 10;                 // up to &#1114111;
-    }
+
+        unsigned char bytes[256] {};
+    };
+
+    constexpr WrittenBytesTable writtenBytes;
 
     // Whether XML 1.0 can carry this character at all.
     bool isXmlCharacter (juce::uint64 c) noexcept
@@ -46,40 +53,37 @@ namespace
         std::unique_ptr<std::string> repaired;
         size_t copiedUpTo = 0;
 
-        for (const char* p = static_cast<const char*> (std::memchr (text, '&', size)); p != nullptr;)
+        for (size_t at = 0; at + 1 < size; ++at)
         {
-            const size_t at = (size_t) (p - text);
-            size_t i = at + 1;
-            if (i < size && text[i] == '#')
-            {
+            if (text[at] != '&' || text[at + 1] != '#')
+                continue;
+
+            size_t i = at + 2;
+            const bool hex = i < size && (text[i] == 'x' || text[i] == 'X');
+            if (hex)
                 ++i;
-                const bool hex = i < size && (text[i] == 'x' || text[i] == 'X');
-                if (hex)
-                    ++i;
 
-                juce::uint64 code = 0;
-                size_t digits = 0;
-                for (; i < size; ++i, ++digits)
-                {
-                    const int d = hex ? juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (unsigned char) text[i])
-                                      : (text[i] >= '0' && text[i] <= '9' ? text[i] - '0' : -1);
-                    if (d < 0)
-                        break;
-                    if (code <= 0x10FFFF)
-                        code = code * (hex ? 16 : 10) + (juce::uint64) d;
-                }
-
-                if (digits > 0 && i < size && text[i] == ';' && ! isXmlCharacter (code))
-                {
-                    if (repaired == nullptr)
-                        repaired = std::make_unique<std::string> (text, 0);
-                    repaired->append (text + copiedUpTo, at - copiedUpTo);
-                    repaired->append ("&#xFFFD;");
-                    copiedUpTo = i + 1;
-                }
+            juce::uint64 code = 0;
+            const size_t firstDigit = i;
+            for (; i < size; ++i)
+            {
+                const int d = hex ? juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (unsigned char) text[i])
+                                  : (text[i] >= '0' && text[i] <= '9' ? text[i] - '0' : -1);
+                if (d < 0)
+                    break;
+                if (code <= 0x10FFFF)
+                    code = code * (hex ? 16 : 10) + (juce::uint64) d;
             }
 
-            p = i < size ? static_cast<const char*> (std::memchr (text + i, '&', size - i)) : nullptr;
+            if (i > firstDigit && i < size && text[i] == ';' && ! isXmlCharacter (code))
+            {
+                if (repaired == nullptr)
+                    repaired = std::make_unique<std::string> (text, 0);
+                repaired->append (text + copiedUpTo, at - copiedUpTo);
+                repaired->append ("&#xFFFD;");
+                copiedUpTo = i + 1;
+            }
+            at = i - 1;
         }
 
         if (repaired != nullptr)
@@ -168,7 +172,7 @@ namespace
                 const size_t valueBytes = std::strlen (value);
                 size_t escaped = 0;
                 for (size_t i = 0; i < valueBytes; ++i)
-                    escaped += writtenBytesFor ((unsigned char) value[i]);
+                    escaped += writtenBytes.bytes[(unsigned char) value[i]];
 
                 // Name, quotes and blank, a wrapped line's indentation, and room for the
                 // value to be written back as a number in full.
@@ -215,6 +219,29 @@ namespace
     };
 }
 
+namespace
+{
+    // One pass of expat over the text; the tree, or null with the reason expat stopped.
+    std::unique_ptr<juce::XmlElement> parseOnce (const char* bytes, size_t numBytes, const StoredXmlReader::Limits& limits, XML_Error& error)
+    {
+        // The encoding is UTF-8 whatever the declaration says: that is what every writer
+        // of these documents wrote.
+        const std::unique_ptr<std::remove_pointer_t<XML_Parser>, decltype (&XML_ParserFree)> parser (XML_ParserCreate ("UTF-8"), &XML_ParserFree);
+        error = XML_ERROR_NO_MEMORY;
+        if (parser == nullptr)
+            return nullptr;
+
+        TreeBuilder builder (parser.get(), limits);
+        XML_SetUserData (parser.get(), &builder);
+        XML_SetElementHandler (parser.get(), &TreeBuilder::startElement, &TreeBuilder::endElement);
+        XML_SetStartDoctypeDeclHandler (parser.get(), &TreeBuilder::startDocumentType);
+
+        XML_Parse (parser.get(), bytes, (int) numBytes, XML_TRUE);
+        error = XML_GetErrorCode (parser.get());
+        return builder.takeTree();
+    }
+}
+
 std::unique_ptr<juce::XmlElement> StoredXmlReader::parse (const void* text, size_t numBytes, const Limits& limits)
 {
     if (text == nullptr || numBytes == 0 || numBytes > limits.maxBytes || numBytes > (size_t) std::numeric_limits<int>::max())
@@ -227,26 +254,15 @@ std::unique_ptr<juce::XmlElement> StoredXmlReader::parse (const void* text, size
     if (numBytes >= 2 && ((bytes[0] == '\xFF' && bytes[1] == '\xFE') || (bytes[0] == '\xFE' && bytes[1] == '\xFF')))
         return nullptr;
 
-    const auto repaired = withCharacterReferencesRepaired (bytes, numBytes);
-    if (repaired != nullptr)
-    {
-        bytes = repaired->data();
-        numBytes = repaired->size();
-    }
+    XML_Error error = XML_ERROR_NONE;
+    auto tree = parseOnce (bytes, numBytes, limits, error);
 
-    // The encoding is UTF-8 whatever the declaration says: that is what every writer
-    // of these documents wrote.
-    const std::unique_ptr<std::remove_pointer_t<XML_Parser>, decltype (&XML_ParserFree)> parser (XML_ParserCreate ("UTF-8"), &XML_ParserFree);
-    if (parser == nullptr)
-        return nullptr;
+    // Only a text that holds a reference to a character XML cannot carry is read again.
+    if (tree == nullptr && error == XML_ERROR_BAD_CHAR_REF)
+        if (const auto repaired = withCharacterReferencesRepaired (bytes, numBytes))
+            tree = parseOnce (repaired->data(), repaired->size(), limits, error);
 
-    TreeBuilder builder (parser.get(), limits);
-    XML_SetUserData (parser.get(), &builder);
-    XML_SetElementHandler (parser.get(), &TreeBuilder::startElement, &TreeBuilder::endElement);
-    XML_SetStartDoctypeDeclHandler (parser.get(), &TreeBuilder::startDocumentType);
-
-    XML_Parse (parser.get(), bytes, (int) numBytes, XML_TRUE);
-    return builder.takeTree();
+    return tree;
 }
 
 std::unique_ptr<juce::XmlElement> StoredXmlReader::parseFile (const juce::File& file, const Limits& limits)

@@ -26,36 +26,28 @@ namespace kelvarine
     const juce::String PresetManager::extension (".xml");
 
     //==============================================================================
-    void Preset::setMetadata (const ProgramMetadata& metadata)
+    bool Preset::setMetadata (const ProgramMetadata& metadata)
     {
         name = metadata.name;
         author = metadata.author;
         type = metadata.type;
         text = metadata.text;
 
-        if (auto tree = metadata.createUpdatedValueTree (juce::ValueTree::fromXml (*this)); tree.isValid())
-            if (auto xml = tree.createXml())
-                static_cast<juce::XmlElement&> (*this) = *xml;
-    }
-
-    bool Preset::saveMetadata (const ProgramMetadata& metadata)
-    {
-        name = metadata.name;
-        author = metadata.author;
-        type = metadata.type;
-        text = metadata.text;
-
-        auto tree = metadata.createUpdatedValueTree (juce::ValueTree::fromXml (*this));
+        const auto tree = metadata.createUpdatedValueTree (juce::ValueTree::fromXml (*this));
         if (! tree.isValid())
             return false;
 
-        auto xml = tree.createXml();
+        const auto xml = tree.createXml();
         if (xml == nullptr)
             return false;
 
         static_cast<juce::XmlElement&> (*this) = *xml;
+        return true;
+    }
 
-        if (path.isEmpty())
+    bool Preset::saveMetadata (const ProgramMetadata& metadata)
+    {
+        if (! setMetadata (metadata) || path.isEmpty())
             return false;
 
         auto target = juce::File (path);
@@ -65,7 +57,7 @@ namespace kelvarine
         if (isFactory && ! ownsPathFile && target.exists())
             target = PresetFileName::uniqueFile (target.getParentDirectory(), target.getFileNameWithoutExtension(), {});
 
-        if (! PresetText::writeXmlFile (*xml, target))
+        if (! PresetText::writeXmlFile (*this, target))
             return false;
 
         path = target.getFullPathName();

@@ -34,8 +34,9 @@ namespace kelvarine
         // its own copy: then it takes the next free name beside it.
         bool saveMetadata (const ProgramMetadata& metadata);
 
-        // Stores the metadata in memory only: the texts and the document.
-        void setMetadata (const ProgramMetadata& metadata);
+        // Stores the metadata in memory only: the texts and the document (false when
+        // the document could not take it).
+        bool setMetadata (const ProgramMetadata& metadata);
 
         juce::String name, author, type, text, path;
 

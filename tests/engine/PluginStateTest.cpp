@@ -2,6 +2,8 @@
 
 #include "engine/PluginProcessor.h"
 #include "engine/PluginStateBlock.h"
+#include "presets/PresetGenerator.h"
+#include "support/StateBlock.h"
 #include "support/TestHelpers.h"
 
 #include <cmath>
@@ -11,18 +13,7 @@
 
 namespace
 {
-    // A state block exactly as the framework's wrapper lays it out.
-    juce::MemoryBlock blockFromText (const std::string& xmlText, juce::int64 storedLength = -1)
-    {
-        juce::MemoryBlock block;
-        juce::MemoryOutputStream out (block, false);
-        out.writeInt (0x21324356);
-        out.writeInt ((int) (storedLength < 0 ? (juce::int64) xmlText.size() : storedLength));
-        out.write (xmlText.data(), xmlText.size());
-        out.writeByte (0);
-        out.flush();
-        return block;
-    }
+    using velloro::test::stateBlockFromText;
 
     std::string textOf (const juce::MemoryBlock& block)
     {
@@ -45,7 +36,7 @@ namespace
 
     void restoreText (DrovaneAudioProcessor& p, const std::string& xmlText)
     {
-        restore (p, blockFromText (xmlText));
+        restore (p, stateBlockFromText (xmlText));
     }
 
     float valueOf (DrovaneAudioProcessor& p, const char* id)
@@ -163,7 +154,7 @@ namespace
     {
         scramble (processor, 7);
         const auto before = save (processor);
-        const auto valid = textOf (blockFromText (stateWith ("Velloro_Synth", R"(<PARAM id="ps1" value="0.1"/><BPMinternal value="60"/>)")));
+        const auto valid = textOf (stateBlockFromText (stateWith ("Velloro_Synth", R"(<PARAM id="ps1" value="0.1"/><BPMinternal value="60"/>)")));
 
         auto raw = [] (std::initializer_list<int> bytes)
         {
@@ -173,7 +164,7 @@ namespace
             return b;
         };
 
-        auto wrongMagic = blockFromText (valid);
+        auto wrongMagic = stateBlockFromText (valid);
         static_cast<char*> (wrongMagic.getData())[3] = '?';
 
         const std::pair<const char*, juce::MemoryBlock> cases[] = {
@@ -181,12 +172,12 @@ namespace
             { "eight bytes", raw ({ 0x56, 0x43, 0x32, 0x21, 5, 0, 0, 0 }) },
             { "header and zero", raw ({ 0x56, 0x43, 0x32, 0x21, 0, 0, 0, 0, 0 }) },
             { "wrong magic", wrongMagic },
-            { "length zero", blockFromText (valid, 0) },
-            { "length negative", blockFromText (valid, 0xFFFFFFFFLL) },
-            { "garbage xml", blockFromText ("<?xml version=\"1.0\"?> <Velloro_Synth><PARAM id=") },
-            { "not xml", blockFromText ("hello, world") },
-            { "open character reference", blockFromText ("<?xml version=\"1.0\"?> <Velloro_Synth><BPMinternal value=\"&#x") },
-            { "document type", blockFromText ("<?xml version=\"1.0\"?><!DOCTYPE x [<!ENTITY a \"aaaa\">]><Velloro_Synth><BPMinternal value=\"60\"/></Velloro_Synth>") },
+            { "length zero", stateBlockFromText (valid, 0) },
+            { "length negative", stateBlockFromText (valid, 0xFFFFFFFFLL) },
+            { "garbage xml", stateBlockFromText ("<?xml version=\"1.0\"?> <Velloro_Synth><PARAM id=") },
+            { "not xml", stateBlockFromText ("hello, world") },
+            { "open character reference", stateBlockFromText ("<?xml version=\"1.0\"?> <Velloro_Synth><BPMinternal value=\"&#x") },
+            { "document type", stateBlockFromText ("<?xml version=\"1.0\"?><!DOCTYPE x [<!ENTITY a \"aaaa\">]><Velloro_Synth><BPMinternal value=\"60\"/></Velloro_Synth>") },
         };
 
         for (const auto& [name, block] : cases)
@@ -203,7 +194,7 @@ namespace
     TEST_F (PluginState, StoredLengthBeyondTheDataReadsWhatIsThere)
     {
         const auto text = stateWith ("Velloro_Synth", R"(<PARAM id="ps1" value="0.125"/><BPMinternal value="61"/>)");
-        restore (processor, blockFromText (text, (juce::int64) text.size() + 5000));
+        restore (processor, stateBlockFromText (text, (juce::int64) text.size() + 5000));
         EXPECT_EQ (valueOf (processor, "ps1"), 0.125f);
         EXPECT_EQ (processor.bpmInternal.load(), 61.0f);
     }
@@ -211,13 +202,8 @@ namespace
     TEST_F (PluginState, TruncatedMultiByteTextIsNeverReadPast)
     {
         // Ends inside a four-byte sequence; the block is exactly as long as its bytes.
-        std::string text = stateWith ("Velloro_Synth", R"(<FilterTreeState n="x"/>)") + "\xF0";
-        juce::MemoryBlock block;
-        block.append ("VC2!", 4);
-        const juce::uint32 length = (juce::uint32) text.size();
-        block.append (&length, 4);
-        block.append (text.data(), text.size());
-        restore (processor, block);
+        const auto text = stateWith ("Velloro_Synth", R"(<FilterTreeState n="x"/>)") + "\xF0";
+        restore (processor, stateBlockFromText (text, -1, false));
         EXPECT_EQ (processor.filterTreeState.getProperty ("n").toString(), "x");
     }
 
@@ -246,13 +232,7 @@ namespace
         }
 
         // A block that ends inside a quoted value on a lead byte, exactly as long as its bytes.
-        const std::string cut = "<?xml version=\"1.0\"?> <Velloro_Synth><FilterTreeState n=\"x\xC3";
-        juce::MemoryBlock block;
-        block.append ("VC2!", 4);
-        const juce::uint32 length = (juce::uint32) cut.size();
-        block.append (&length, 4);
-        block.append (cut.data(), cut.size());
-        restore (processor, block);
+        restore (processor, stateBlockFromText ("<?xml version=\"1.0\"?> <Velloro_Synth><FilterTreeState n=\"x\xC3", -1, false));
         EXPECT_EQ (processor.filterTreeState.getProperty ("n").toString(), "before");
     }
 
@@ -383,6 +363,26 @@ namespace
         // The framework binds by ID whatever the element is called.
         restoreText (processor, stateWith ("Velloro_Synth", R"(<PARAM id="pt1" value="0.5"/><Other id="pt1" value="nan"/>)"));
         EXPECT_EQ (valueOf (processor, "pt1"), effectiveDefault (findParamRow ("pt1")));
+    }
+
+    // A restored state may carry values the parameter state never binds (deeper down, in
+    // a child of a later version); whatever else reads them reads them as sanitised numbers.
+    TEST_F (PluginState, ValuesDeepInsideARestoredStateAreReadSafely)
+    {
+        restoreText (processor, stateWith ("Velloro_Synth",
+                                           R"(<Later><PARAM id="ps1" value="1e-99999999999999999999"/><PARAM id="pt1" value="nan"/>)"
+                                           R"(<PARAM id="kbhz2" value="1e99999999999999999999"/></Later><PARAM id="hr1" value="0.5"/>)"));
+        const auto state = processor.apvts.copyState();
+
+        const auto vector = processor.brain.extractParamVector (state);
+        EXPECT_EQ (vector[(size_t) findParamRow ("ps1")], 0.0f);
+        EXPECT_EQ (vector[(size_t) findParamRow ("pt1")], processor.apvts.getParameter ("pt1")->convertTo0to1 (effectiveDefault (findParamRow ("pt1"))));
+
+        kelvarine::PresetGenerator::applyParameterTree (state, processor.apvts);
+        EXPECT_EQ (valueOf (processor, "ps1"), 0.0f);
+        EXPECT_EQ (valueOf (processor, "pt1"), effectiveDefault (findParamRow ("pt1")));
+        EXPECT_FLOAT_EQ (valueOf (processor, "kbhz2"), effectiveDefault (findParamRow ("kbhz2")));   // through the skewed range
+        EXPECT_EQ (valueOf (processor, "hr1"), 0.5f);
     }
 
     // Empty values in what is written take the row's default. The parameter state
@@ -593,7 +593,7 @@ namespace
             if (random.nextInt (4) == 0)
                 text = mutate (text, random);
 
-            auto block = blockFromText (text);
+            auto block = stateBlockFromText (text);
             if (random.nextInt (20) == 0)   // a broken header now and then
                 static_cast<char*> (block.getData())[random.nextInt (8)] ^= (char) (1 << random.nextInt (8));
             if (random.nextInt (20) == 0)

@@ -4,6 +4,7 @@
 // processor must be consistent and play finite audio, and no user file may have been
 // changed without a copy of what it held.
 #include "presets/PresetFixtures.h"
+#include "support/StateBlock.h"
 #include "support/StoredDataMutator.h"
 #include "support/TestHelpers.h"
 
@@ -12,6 +13,7 @@
 #include "engine/StoredXmlReader.h"
 #include "engine/TextNumbers.h"
 #include "presets/Brain.h"
+#include "presets/PresetGenerator.h"
 
 #include <fstream>
 #include <map>
@@ -117,6 +119,8 @@ TEST_F (StoredDataMutation, PluginState)
     processor->apvts.state.appendChild (juce::ValueTree::fromXml (R"(<PROGRAM NAME="Mine" TYPE="Pad" AUTHOR="me"/>)"), nullptr);
     processor->apvts.state.appendChild (juce::ValueTree::fromXml (R"(<NOTES TEXT="caf&#233; &amp; more"/>)"), nullptr);
     processor->filterTreeState.appendChild (juce::ValueTree::fromXml (R"(<FilterTree><OPEN id="Types"><OPEN id="Pad"/></OPEN></FilterTree>)"), nullptr);
+    // A child of a later version, holding values of its own.
+    processor->apvts.state.appendChild (juce::ValueTree::fromXml (R"(<Later><PARAM id="ps1" value="0.25"/><X id="pt1" value="1"/></Later>)"), nullptr);
 
     juce::MemoryBlock valid;
     processor->getStateInformation (valid);
@@ -125,13 +129,7 @@ TEST_F (StoredDataMutation, PluginState)
     StoredDataMutator random (15001);
     for (int i = 0; i < inputsPerReader; ++i)
     {
-        const auto text = random.mutate (validText);
-        juce::MemoryBlock block;
-        block.append ("VC2!", 4);
-        const auto length = (juce::uint32) text.size();
-        block.append (&length, 4);
-        block.append (text.data(), text.size());
-        block.append ("", 1);
+        auto block = velloro::test::stateBlockFromText (random.mutate (validText));
         if (random.below (20) == 0)   // a damaged header or a cut block now and then
             static_cast<char*> (block.getData())[random.below (8)] ^= (char) (1 << random.below (8));
         if (random.below (20) == 0)
@@ -139,6 +137,15 @@ TEST_F (StoredDataMutation, PluginState)
 
         processor->setStateInformation (block.getData(), (int) block.getSize());
         ASSERT_TRUE (consistent()) << "input " << i;
+
+        // Everything else that reads numbers of the restored state: the generator's
+        // vector and its tree walk, and the preset save.
+        for (auto v : processor->brain.extractParamVector (processor->apvts.copyState()))
+            ASSERT_TRUE (v >= 0.0f && v <= 1.0f) << "input " << i;
+        kelvarine::PresetGenerator::applyParameterTree (processor->apvts.copyState(), processor->apvts);
+        ASSERT_TRUE (consistent()) << "input " << i;
+        const auto cleaned = processor->presetManager.cleanStateForSaving (processor->apvts.copyState());
+        ASSERT_EQ (cleaned.getNumChildren() >= kNumParams, true) << "input " << i;
         ASSERT_TRUE (playsFinite (random)) << "input " << i;
 
         // What the program writes back is read again, to the same values.
@@ -222,14 +229,11 @@ TEST_F (StoredDataMutation, GeneratorDatabase)
         for (auto w : brain.engine.weights)
             ASSERT_TRUE (std::isfinite (w)) << "input " << i;
 
-        // Generate from what was read and apply it the way the generator panel does.
-        std::vector<kelvarine::Brain::TagBlendEntry> blend;
+        // Generate from what was read and apply it as the generator panel does.
+        std::vector<kelvarine::PresetGenerator::TagRow> rows;
         for (const auto& tag : brain.database.getKnownTags())
-            blend.push_back ({ tag, 1.0f });
-        if (const auto generated = brain.generate (blend, 0.5f); generated.isValid())
-            for (const auto& node : generated)
-                if (auto* p = processor->apvts.getParameter (node.getProperty ("id").toString()))
-                    p->setValueNotifyingHost (p->convertTo0to1 ((float) numberFromVar (node.getProperty ("value"))));
+            rows.push_back ({ tag, 1.0 });
+        kelvarine::PresetGenerator::generateAndApply (brain, processor->apvts, &processor->undoManager, 0.5, rows);
 
         ASSERT_TRUE (consistent()) << "input " << i;
         ASSERT_TRUE (playsFinite (random)) << "input " << i;
