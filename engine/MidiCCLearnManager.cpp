@@ -286,7 +286,7 @@ namespace kelvarine
         for (auto* element : xml->getChildIterator())
         {
             if (foreignRoot)
-                break;
+                break;   // nothing of another document is a binding
 
             if (! element->getTagName().equalsIgnoreCase (bindingName))
             {
