@@ -178,6 +178,7 @@ namespace
             { "not xml", stateBlockFromText ("hello, world") },
             { "open character reference", stateBlockFromText ("<?xml version=\"1.0\"?> <Velloro_Synth><BPMinternal value=\"&#x") },
             { "document type", stateBlockFromText ("<?xml version=\"1.0\"?><!DOCTYPE x [<!ENTITY a \"aaaa\">]><Velloro_Synth><BPMinternal value=\"60\"/></Velloro_Synth>") },
+            { "beyond the size limit", stateBlockFromText (stateWith ("Velloro_Synth", "<BPMinternal value=\"60\" x=\"" + std::string (PluginStateBlock::limits.maxBytes, 'x') + "\"/>")) },
         };
 
         for (const auto& [name, block] : cases)
