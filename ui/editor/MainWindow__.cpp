@@ -23,10 +23,12 @@ namespace
     constexpr int rowGain = paramRow ("volume1");
     constexpr int rowNoiseVolume = paramRow ("sv1");
 
+    // From the parameter itself: a control's handler runs before the state's own
+    // copy of the value has heard of the change.
     float plainValue (juce::AudioProcessorValueTreeState& state, const char* id, float missing = 0.0f)
     {
-        auto* value = state.getRawParameterValue (id);
-        return value != nullptr ? value->load() : missing;
+        auto* parameter = state.getParameter (id);
+        return parameter != nullptr ? parameter->convertFrom0to1 (parameter->getValue()) : missing;
     }
 
     float normalisedValue (juce::AudioProcessorValueTreeState& state, const char* id)
@@ -238,12 +240,15 @@ void MainWindow::setOscControlsVisibility (bool dwpm)
             const auto k = pulseMix->getBounds();
             pulseMixLabel->setBounds (k.getX() - 12, k.getY() - 24, k.getWidth() + 24, 24);
             pulseMixLabel->setText ("Timbre\noffset", juce::dontSendNotification);
+            // Two lines in its 24 units: the names' 14-point font would break "Timbre".
+            pulseMixLabel->setFont (arvin.font12.withExtraKerningFactor (0.05f));
         }
         else
         {
             pulseMix->setBounds (r);
             pulseMixLabel->setBounds (r.getX() - 12, r.getY() - 14, r.getWidth() + 24, 14);
             pulseMixLabel->setText (kelvarine::pulseMixLabel, juce::dontSendNotification);
+            pulseMixLabel->setFont (arvin.font14.withExtraKerningFactor (0.05f));
         }
     }
 
@@ -375,10 +380,9 @@ void MainWindow::applyVisibilityStateArp()
 
 void MainWindow::doLFOWaveActivatesKoobs()
 {
-    auto* wave = apvts->getRawParameterValue ("lfowave");
-    if (wave == nullptr)
+    if (apvts->getParameter ("lfowave") == nullptr)
         return;
-    const int shape = (int) (wave->load() * 4.0f);
+    const int shape = (int) (plainValue (*apvts, "lfowave") * 4.0f);
 
     const bool sends = shape > 0;
     for (const int row : { paramRow ("lfoend"), paramRow ("lfoquantize"), paramRow ("lfomix"), paramRow ("lfovolume"),
