@@ -100,6 +100,8 @@ public:
     // At build, once the toggle is bound: state, arrow, caption and colours from the parameter.
     void showSend2TargetFromParameter();
     void noiseStageChanged (float noiseStageValue);
+    // Where the noise enters: before the filters (1) or after them (2), the current place ticked.
+    juce::PopupMenu makeNoiseStageMenu() const;
     void showNoiseStageMenu();
     void makeCVoices();
     void makeKtKnobs();

@@ -198,12 +198,17 @@ void MainWindow::noiseStageChanged (float noiseStageValue)
     }
 }
 
-void MainWindow::showNoiseStageMenu()
+juce::PopupMenu MainWindow::makeNoiseStageMenu() const
 {
     juce::PopupMenu menu;
     menu.addItem (1, noiseStageCaptions[0] + "   before the filters", true, ! noiseAfterFilters);
     menu.addItem (2, noiseStageCaptions[1] + "   after the filters (default)", true, noiseAfterFilters);
-    menu.showMenuAsync (juce::PopupMenu::Options()
+    return menu;
+}
+
+void MainWindow::showNoiseStageMenu()
+{
+    makeNoiseStageMenu().showMenuAsync (juce::PopupMenu::Options()
                             .withMinimumWidth (100)
                             .withParentComponent (this)
                             .withInitiallySelectedItem (noiseAfterFilters ? 2 : 1),
