@@ -342,7 +342,7 @@ TEST_F (ToolbarTest, DrawsTheStrip)
     scratch.setProperty ("v", 1, &processor->undoManager);
     ASSERT_TRUE (runMessageLoopUntil ([&] { return toolbar.undoButton.isEnabled(); }));
 
-    const auto strip = velloro::test::takePicture (window, toolbar.getBounds(), "toolbar-strip.png");
+    const auto strip = velloro::test::takePicture (window, toolbar.getBounds(), "toolbar-strip");
     ASSERT_EQ (strip.getWidth(), 964);
 
     // The outline, the undo icon in the look's text colour, the type icon at the left.
