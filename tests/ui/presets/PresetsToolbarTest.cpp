@@ -359,6 +359,11 @@ TEST_F (ToolbarTest, DrawsTheStrip)
     toolbar.undoButton.paintButton (plain.g, false, false);
     toolbar.undoButton.paintButton (hovered.g, true, false);
     EXPECT_GT (hovered.at (0, 0).getRed(), plain.at (0, 0).getRed());
+
+    // The strip draws nothing outside itself: its children paint unclipped.
+    const auto whole = velloro::test::snapshot (window, 1.0f);
+    for (const auto p : { juce::Point<int> (600, 250), { 10, 10 }, { 321, 390 }, { 500, 381 }, { 500, 407 } })
+        EXPECT_EQ (whole.getPixelAt (p.x, p.y), backdrop) << p.toString();
 }
 
 TEST (ClickUndo, IconsAreTheArrowAndItsMirrorImage)
