@@ -151,7 +151,7 @@ TEST (FlowView, FacePaintsOutlineAndHighlight)
 
 TEST (FlowView, ClickOpensTheCallOutOnlyOverAVisibleParent)
 {
-    VELLORO_SKIP_WITHOUT_DISPLAY();
+    VELLORO_REQUIRE_DISPLAY();
     FlowView button ("View Flow");
     velloro::test::DesktopHost host (button, { 2, 2, 20, 12 });
     host.setSize (700, 320);
