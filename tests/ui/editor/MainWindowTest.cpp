@@ -21,6 +21,7 @@ namespace
             VELLORO_REQUIRE_DISPLAY();
             processor = std::make_unique<DrovaneAudioProcessor>();
             setting.folder = processor->dataFolderPath;
+            setting.getFile().deleteFile();   // an earlier window of this process wrote one
         }
 
         void TearDown() override
