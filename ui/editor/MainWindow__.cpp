@@ -330,7 +330,44 @@ void MainWindow::buildHelpOptionsMenu() {}
 void MainWindow::helpOptionsMenuResult (int) {}
 void MainWindow::updateTextBoxColourAndLookAndFeelChange() {}
 void MainWindow::keepColoursForTheSendLFOSwitch() {}
-void MainWindow::applyTooltips() {}
+void MainWindow::applyTooltips()
+{
+    using namespace velloro_tips;
+
+    // Every control that carries its parameter's ID.
+    applyParamTooltipsByComponentID (*this);
+
+    // Controls bound to a parameter whose ID they do not carry.
+    for (auto [slider, row] : { std::pair { beatingSlider.get(), paramRow ("oscfix") },
+                                std::pair { warpTimeSlider.get(), paramRow ("wr3") },
+                                std::pair { envToHarmonicsSlider.get(), paramRow ("env2harmonics") },
+                                std::pair { envToFilterSlider.get(), paramRow ("envfilter1") } })
+        if (slider != nullptr)
+            setTip (slider->slider, row);
+    setTip (noiseHighPassEntry, paramRow ("sf1"));
+    setTip (masterPitchEntry, paramRow ("masterpitch"));
+
+    // The controls of no parameter, in id order.
+    setTip (helpWidget1, processor->getRawValue (paramRow ("oscchoice")) > 0.5f ? oscHelpDwpm : oscHelpAmfm);
+    const std::pair<juce::Component*, UiTipId> others[] = {
+        { &helpWidget2, warpHelp },
+        { &attackShortcut, attackFast },
+        { &hiCtrlToggle, hiCtrl },
+        { &arpEditToggle, arpEdit },
+        { &hostTempoLabel, hostState },
+        { &ownTempoLabel, ownBpm },
+        { &microtunerEditToggle, microtunerEdit },
+        { &padViewToggle, padView },
+        { &padXButton, padTargetX },
+        { &padYButton, padTargetY },
+        { &ccMapViewButton, ccMapView },
+        { &flowButton, viewFlow },
+        { &brainButton, generatorOpen },
+        { &helpOptionsButton, helpOptions },
+    };
+    for (auto [control, id] : others)
+        setTip (*control, id);
+}
 void MainWindow::showMidiCCMapViewer() {}
 
 //==============================================================================
