@@ -6,8 +6,7 @@
 #include "engine/PluginProcessor.h"
 #include "tests/ui/controls/ControlTestSupport.h"
 #include "tests/ui/editor/OpenEditor.h"
-#include "ui/editor/MainWindow.h"
-#include "ui/editor/PluginEditor.h"
+#include "tests/ui/editor/WindowOnProcessor.h"
 
 using velloro::test::runMessageLoopUntil;
 using R = juce::Rectangle<int>;
@@ -16,21 +15,14 @@ namespace
 {
     const juce::String upArrow = juce::String::fromUTF8 ("\xe2\x86\x91");
 
-    struct SoundControls : ::testing::Test
+    struct SoundControls : velloro::test::WindowOnProcessor
     {
         void SetUp() override
         {
-            VELLORO_SKIP_WITHOUT_DISPLAY();
-            processor = std::make_unique<DrovaneAudioProcessor>();
-            setting.folder = processor->dataFolderPath;
-            window = std::make_unique<MainWindow> (*processor, &setting);
-            window->setBounds (0, 0, 804, 440);
-        }
-
-        void TearDown() override
-        {
-            window.reset();
-            processor.reset();
+            WindowOnProcessor::SetUp();
+            if (IsSkipped())
+                return;
+            build().setBounds (0, 0, 804, 440);
         }
 
         MainWindow& w() { return *window; }
@@ -53,10 +45,6 @@ namespace
                 return true;
             }, 3000);
         }
-
-        std::unique_ptr<DrovaneAudioProcessor> processor;
-        StructSetting setting;
-        std::unique_ptr<MainWindow> window;
     };
 }
 
@@ -236,7 +224,7 @@ TEST_F (SoundControls, StateTakenAtBuild)
     setPlain ("oscchoice", 1.0f);
     setPlain ("lfosync", 1.0f);
     setPlain ("lfo2quantize", 1.0f);
-    window = std::make_unique<MainWindow> (*processor, &setting);
+    build();
     EXPECT_FALSE (w().oscModelIsDwpm);
     EXPECT_TRUE (w().lfoSyncState);
     EXPECT_EQ (w().send2TipOffset, -5.0f);
@@ -278,7 +266,7 @@ TEST_F (SoundControls, BuiltInTheLastFilterModeTheWaveViewIsCovered)
 {
     window.reset();
     setPlain ("bpfilter1", 1.5f);
-    window = std::make_unique<MainWindow> (*processor, &setting);
+    build();
     EXPECT_TRUE (w().czView.isVisible());
     EXPECT_EQ (w().waveView.coveredArea, R (378, 0, 380, 44));
     EXPECT_TRUE (knob (paramRow ("qafilter1")).isEnabled());

@@ -6,6 +6,7 @@
 #include "engine/PluginProcessor.h"
 #include "support/DesktopHelpers.h"
 #include "tests/ui/editor/OpenEditor.h"
+#include "tests/ui/editor/WindowOnProcessor.h"
 #include "support/TestHelpers.h"
 #include "ui/editor/MainWindow.h"
 #include "ui/editor/PluginEditor.h"
@@ -14,35 +15,9 @@ using kelvarine::SliderKnob;
 
 namespace
 {
-    struct MainWindowBuild : ::testing::Test
+    struct MainWindowBuild : velloro::test::WindowOnProcessor
     {
-        void SetUp() override
-        {
-            VELLORO_REQUIRE_DISPLAY();
-            processor = std::make_unique<DrovaneAudioProcessor>();
-            setting.folder = processor->dataFolderPath;
-            setting.getFile().deleteFile();   // an earlier window of this process wrote one
-        }
-
-        void TearDown() override
-        {
-            window.reset();
-            processor.reset();
-        }
-
-        MainWindow& build (StructSetting* s)
-        {
-            window = std::make_unique<MainWindow> (*processor, s);
-            return *window;
-        }
-
-        MainWindow& build() { return build (&setting); }
-
         static juce::Rectangle<int> rect (int x, int y, int w, int h) { return { x, y, w, h }; }
-
-        std::unique_ptr<DrovaneAudioProcessor> processor;
-        StructSetting setting;
-        std::unique_ptr<MainWindow> window;
     };
 }
 

@@ -2,10 +2,8 @@
 // window, the "?" help widget, and the texts the main window's controls carry.
 #include <gtest/gtest.h>
 
-#include "engine/PluginProcessor.h"
-#include "support/DesktopHelpers.h"
+#include "tests/ui/editor/WindowOnProcessor.h"
 #include "tests/ui/theme/GraphicsProbe.h"
-#include "ui/editor/MainWindow.h"
 #include "ui/editor/Tooltips.h"
 #include "ui/theme/Ostrel_LookAndFeel_V2.h"
 
@@ -184,31 +182,7 @@ TEST (HelpWidget, AQuestionMarkOnAFilledSquare)
 
 namespace
 {
-    struct WindowTips : ::testing::Test
-    {
-        void SetUp() override
-        {
-            VELLORO_REQUIRE_DISPLAY();
-            processor = std::make_unique<DrovaneAudioProcessor>();
-            setting.folder = processor->dataFolderPath;
-        }
-
-        void TearDown() override
-        {
-            window.reset();
-            processor.reset();
-        }
-
-        MainWindow& build()
-        {
-            window = std::make_unique<MainWindow> (*processor, &setting);
-            return *window;
-        }
-
-        std::unique_ptr<DrovaneAudioProcessor> processor;
-        StructSetting setting;
-        std::unique_ptr<MainWindow> window;
-    };
+    using WindowTips = velloro::test::WindowOnProcessor;
 
     juce::String tipOf (juce::SettableTooltipClient& c) { return c.getTooltip(); }
 }
