@@ -1,5 +1,6 @@
 #include "ui/editor/StructSetting.h"
 
+#include "engine/StoredXmlReader.h"
 #include "engine/TextNumbers.h"
 #include "presets/Kelvarine_Platform.h"
 #include "presets/ProgramMetadata.h"
@@ -8,8 +9,7 @@ namespace
 {
     // The file holds eight short elements: anything much larger or deeper is not ours,
     // and a FIFO or a huge file must not keep the editor from opening.
-    constexpr juce::int64 maxSettingsFileBytes = 64 * 1024;
-    constexpr int maxSettingsDepth = 4;
+    constexpr StoredXmlReader::Limits settingsFileLimits { StoredXmlReader::writeBackRoom + 64 * 1024, 4, 256 };
 
     const juce::String rootTag { "ALLSETTINGS" }, settingTag { "SETTING" };
     const juce::Identifier idAttribute { "ID" }, valueAttribute { "Value" };
@@ -27,7 +27,7 @@ void readSettings (StructSetting& setting)
     if (! file.exists())
         return;
 
-    const auto root = kelvarine::PresetText::parseXmlFile (file, maxSettingsFileBytes, maxSettingsDepth);
+    const auto root = StoredXmlReader::parseFile (file, settingsFileLimits);
     if (root == nullptr || ! root->getTagName().equalsIgnoreCase (rootTag))
         return;
 

@@ -122,7 +122,7 @@ TEST_F (SettingsFile, FilesThatAreNotOursGiveTheDefaults)
 
     // far larger than any settings file
     juce::String big = "<ALLSETTINGS>" + element ("glb_wsz", "900");
-    while (big.length() < 100 * 1024)
+    while (big.length() < 200 * 1024)
         big << "<!-- padding padding padding padding padding padding padding -->";
     file().replaceWithText (big + "</ALLSETTINGS>");
     EXPECT_EQ (valuesOf (readBack()), def);
