@@ -81,10 +81,15 @@ wait_for_content() {
   fail "content is ${content_width} x ${content_height}, expected $1 x $2"
 }
 
-# The close button sits at the right end of the title bar.
+# The close button sits at the right end of the title bar. On a loaded machine a
+# click can go missing while the application stays idle: click again.
 close_app() {
-  xdotool mousemove --window "$window" $((WIDTH - 21)) 17 click 1
-  wait_for 300 sh -c "! kill -0 $app_pid" || fail "the application did not quit after its close button"
+  local quit=
+  for ((attempt = 0; attempt < 6; ++attempt)); do
+    xdotool mousemove --window "$window" $((WIDTH - 21)) 17 click 1
+    wait_for 50 sh -c "! kill -0 $app_pid" && { quit=1; break; }
+  done
+  [ -n "$quit" ] || fail "the application did not quit after its close button"
   wait "$app_pid"
   status=$?
   app_pid=

@@ -225,6 +225,7 @@ TEST_F (BoxFixture, ReturnInAFocusedFieldConfirmsTheBox)
     VELLORO_REQUIRE_DISPLAY();
 
     auto box = makeBox (1);
+    velloro::test::DisplayTurn turn;
     velloro::test::DesktopWindow window (parent);
     auto* field = box->getTextEditor ("CC");
     field->grabKeyboardFocus();

@@ -540,6 +540,7 @@ TEST_F (Panel, ShowingFadesInAndTakesTheFocus)
 {
     VELLORO_REQUIRE_DISPLAY();
 
+    velloro::test::DisplayTurn turn;
     velloro::test::DesktopWindow desktop (window);
     panel->toggleVisibility();
     EXPECT_TRUE (panel->isVisible());

@@ -58,6 +58,17 @@ namespace velloro::test
         return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
     }
 
+    // The keyboard focus belongs to the whole display (it follows the pointer there):
+    // a test that needs it takes its turn with the control tests that move the
+    // pointer, through the same lock as theirs.
+    struct DisplayTurn
+    {
+        DisplayTurn() { EXPECT_TRUE (lock.enter (60000)) << "the display stayed taken"; }
+        ~DisplayTurn() { lock.exit(); }
+
+        juce::InterProcessLock lock { "velloro-test-pointer" + juce::String (std::getenv ("DISPLAY")).retainCharacters ("0123456789") };
+    };
+
     // A top-level window for events that need a peer; closed with the object.
     struct DesktopWindow
     {
