@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "engine/PluginProcessor.h"
+#include "support/DesktopHelpers.h"
 #include "ui/editor/MainWindow.h"
 
 namespace velloro::test
@@ -15,8 +16,7 @@ namespace velloro::test
     {
         void SetUp() override
         {
-            if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
-                GTEST_SKIP() << "needs a display (run under Xvfb)";
+            VELLORO_REQUIRE_DISPLAY();
             processor = std::make_unique<DrovaneAudioProcessor>();
             setting.folder = processor->dataFolderPath;
             setting.getFile().deleteFile();   // an earlier window of this process wrote one
