@@ -169,7 +169,8 @@ public:
     kelvarine::AttachmentArray atts;
     kelvarine::SliderBlend2 warpMixBlend { {} }, warpBeginBlend { {} };
     std::unique_ptr<kelvarine::CustomHorizontalSlider> warpTimeSlider, beatingSlider, envToHarmonicsSlider, envToFilterSlider;
-    kelvarine::SliderAHD noiseEnvelope { "noise env", arvin.font12 };
+    // The 9-point font: the caption and the mode word share the 20 units above the slider.
+    kelvarine::SliderAHD noiseEnvelope { "noise env", arvin.font9 };
     kelvarine::CZView czView;
     kelvarine::LabelArray labels;
 
