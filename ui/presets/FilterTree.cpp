@@ -38,7 +38,7 @@ namespace kelvarine
     {
         // A heading closed by the user stays closed in the next editor too. The root
         // is opened by the view itself, before anything was restored.
-        if (! tree.restoring && getParentItem() != nullptr && getOwnerView() != nullptr)
+        if (! tree.filling && getParentItem() != nullptr && getOwnerView() != nullptr)
             tree.storeFilterTreeState();
     }
 
@@ -143,6 +143,9 @@ namespace kelvarine
         if (root.getNumSubItems() > 0 && ! rebuild)
             return;
 
+        // Adding an open heading reports it as opened: nothing is stored while filling.
+        const juce::ScopedValueSetter<bool> guard (filling, true);
+
         if (rebuild)
             root.clearSubItems();
 
@@ -187,14 +190,10 @@ namespace kelvarine
         if (xml == nullptr)
             return;
 
-        {
-            const juce::ScopedValueSetter<bool> guard (restoring, true);
-
-            // Looking an item up opens the headings on its way and leaves them open:
-            // the second pass closes again what was stored closed.
-            treeView.restoreOpennessState (*xml, true);
-            treeView.restoreOpennessState (*xml, false);
-        }
+        // Looking an item up opens the headings on its way and leaves them open:
+        // the second pass closes again what was stored closed.
+        treeView.restoreOpennessState (*xml, true);
+        treeView.restoreOpennessState (*xml, false);
 
         // The selection callbacks stored the state while the headings were open.
         if (treeView.getNumSelectedItems() > 0)

@@ -97,7 +97,7 @@ namespace kelvarine
         std::set<juce::String> valuesUnder (const juce::String& headingName) const;
         void restoreStoredState();
 
-        bool restoring = false;
+        bool filling = false;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FilterTree)
     };
