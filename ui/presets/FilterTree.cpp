@@ -149,32 +149,27 @@ namespace kelvarine
         if (rebuild)
             root.clearSubItems();
 
-        auto* types = new FilterTreeHeading (*this, typesHeading);
-        auto* authors = new FilterTreeHeading (*this, authorsHeading);
-        root.addSubItem (types);
-        root.addSubItem (authors);
-
-        for (const auto& type : presetManager.types)
+        // Each value under its heading; the state is stored before the browser hears of it.
+        const auto addHeading = [this] (const juce::String& headingName, const std::set<juce::String>& values, bool withIcons,
+                                        std::function<void (bool, juce::String&)>& report)
         {
-            auto* item = new FilterTreeItem (type, true);
-            item->onSelectionChanged = [this] (bool selected, juce::String& v)
-            {
-                storeFilterTreeState();
-                onTypeFilterChanged (selected, v);
-            };
-            types->addSubItem (item);
-        }
+            auto* heading = new FilterTreeHeading (*this, headingName);
+            root.addSubItem (heading);
 
-        for (const auto& author : presetManager.authors)
-        {
-            auto* item = new FilterTreeItem (author, false);
-            item->onSelectionChanged = [this] (bool selected, juce::String& v)
+            for (const auto& value : values)
             {
-                storeFilterTreeState();
-                onAuthorFilterChanged (selected, v);
-            };
-            authors->addSubItem (item);
-        }
+                auto* item = new FilterTreeItem (value, withIcons);
+                item->onSelectionChanged = [this, &report] (bool selected, juce::String& v)
+                {
+                    storeFilterTreeState();
+                    report (selected, v);
+                };
+                heading->addSubItem (item);
+            }
+        };
+
+        addHeading (typesHeading, presetManager.types, true, onTypeFilterChanged);
+        addHeading (authorsHeading, presetManager.authors, false, onAuthorFilterChanged);
 
         restoreStoredState();
     }

@@ -186,22 +186,8 @@ namespace kelvarine
             showWarning (unsavedText);
         };
 
-        filterTree.onTypeFilterChanged = [this] (bool selected, juce::String& type)
-        {
-            if (selected)
-                filter.types.insert (type);
-            else
-                filter.types.erase (type);
-            refilter();
-        };
-        filterTree.onAuthorFilterChanged = [this] (bool selected, juce::String& author)
-        {
-            if (selected)
-                filter.authors.insert (author);
-            else
-                filter.authors.erase (author);
-            refilter();
-        };
+        filterTree.onTypeFilterChanged = [this] (bool selected, juce::String& type) { filterChanged (filter.types, selected, type); };
+        filterTree.onAuthorFilterChanged = [this] (bool selected, juce::String& author) { filterChanged (filter.authors, selected, author); };
     }
 
     PresetsPanel::~PresetsPanel()
@@ -255,6 +241,15 @@ namespace kelvarine
     void PresetsPanel::refillTable()
     {
         presetTable.refill();
+    }
+
+    void PresetsPanel::filterChanged (std::set<juce::String>& values, bool selected, const juce::String& value)
+    {
+        if (selected)
+            values.insert (value);
+        else
+            values.erase (value);
+        refilter();
     }
 
     void PresetsPanel::refilter()

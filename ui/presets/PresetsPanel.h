@@ -99,6 +99,7 @@ namespace kelvarine
     private:
         void refillTable();
         void refilter();
+        void filterChanged (std::set<juce::String>& values, bool selected, const juce::String& value);
 
         // Builds the tree anew from the library. Deleting its items reports no
         // deselection, so the filter starts empty and takes back what the restored

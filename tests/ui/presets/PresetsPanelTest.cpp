@@ -220,6 +220,29 @@ TEST_F (BrowserTest, SavingChangesRenamesTheFilesAndKeepsTheSelection)
     EXPECT_NE (tree().findItem ("Types", "Bass"), nullptr);   // the factory preset is still one
 }
 
+// A factory preset writes a user copy of its own; when a file already lies where
+// that copy was meant to go, the copy takes another name, and only the copy is
+// renamed to match the new metadata.
+TEST_F (BrowserTest, AFactoryPresetsEditGoesIntoItsOwnUserCopy)
+{
+    auto& b = openBrowser();
+    const auto meantFor = userFile ("Bass - Factory Bottom.xml");
+    ASSERT_EQ (manager().presets[4]->path, meantFor.getFullPathName());
+    const auto foreign = presetXml ("Somebody Else", "Bass", "Stranger");
+    write (meantFor, foreign);   // appeared after the scan
+
+    edit ("Factory Bottom", name, "Factory Top");
+    click (b.saveButton);
+
+    EXPECT_EQ (meantFor.loadFileAsString(), foreign);
+    const auto copy = userFile ("Bass - Factory Top.xml");
+    ASSERT_TRUE (copy.existsAsFile());
+    EXPECT_EQ (programAttribute (copy, "NAME"), "Factory Top");
+    EXPECT_EQ (programAttribute (copy, "AUTHOR"), "Oskar");
+    EXPECT_FALSE (userFile ("Bass - Factory Bottom_2.xml").exists());
+    EXPECT_TRUE (factoryDir.getChildFile ("Bass - Factory Bottom.xml").existsAsFile());   // read-only, untouched
+}
+
 TEST_F (BrowserTest, SavingChangesKeepsTheSoundBeingPlayed)
 {
     ASSERT_TRUE (loadByName ("Echo Field"));
