@@ -59,6 +59,11 @@ namespace velloro::test
     }
 
     // A top-level window for events that need a peer; closed with the object.
+    // support/DesktopHelpers.h has another velloro::test::DesktopWindow (a window of
+    // its own): this one lives in a namespace of its own, so that the linker never
+    // takes the one's destructor for the other's.
+    inline namespace peerWindow
+    {
     struct DesktopWindow
     {
         explicit DesktopWindow (juce::Component& c) : content (c)
@@ -97,6 +102,7 @@ namespace velloro::test
 
         juce::Component& content;
     };
+    }
 
     inline bool anyMenuShowing()
     {

@@ -463,6 +463,13 @@ TEST_F (BrowserTest, PicturesOfTheBrowserInBothThemes)
         const auto authorX = table().table.getHeader().getColumnPosition (2).getX() * 2;
         EXPECT_GT (velloro::test::countPixels (image, { cell.x + authorX + 32, cell.y + rowTop, 60, 36 },
                                                [&] (juce::Colour c) { return velloro::test::near (c, edited, 50); }), 20);
+
+        if (! dark)
+        {
+            click (b.helpButton);
+            ASSERT_TRUE (runMessageLoopUntil ([&] { return b.helpOverlay.getAlpha() == 1.0f; }, 3000));
+            velloro::test::takePicture (window, { 0, 0, 804, 440 }, "browser-help.png");
+        }
         closeBrowser();
     }
 }
