@@ -116,12 +116,7 @@ namespace velloro::test
             return -1;
         }
 
-        static juce::MouseEvent mouseOn (juce::Component& c)
-        {
-            const auto now = juce::Time::getCurrentTime();
-            return { juce::Desktop::getInstance().getMainMouseSource(), { 4.0f, 4.0f }, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                     &c, &c, now, { 4.0f, 4.0f }, now, 2, false };
-        }
+        static juce::MouseEvent mouseOn (juce::Component& c) { return mouseEventOn (c, { 4.0f, 4.0f }, {}, 2); }
 
         // Double-clicks the cell, types the text and presses Return (as the editor
         // reports Return, and as leaving the cell does).

@@ -3,7 +3,6 @@
 // writes), revealing the folder, the help sheet and closing, and its pictures.
 #include "ui/presets/BrowserFixture.h"
 
-#include "ui/presets/PanelTestSupport.h"
 #include "ui/presets/PresetsFont.h"
 #include "ui/theme/GraphicsProbe.h"
 #include "ui/theme/PresetsColourScheme.h"
@@ -35,15 +34,6 @@ namespace
                 row->textWasEdited();
             }
     }
-
-    // The pointer and the focus are the display's: tests in other processes that
-    // press on it take turns (the lock the control tests take).
-    struct DisplayTurn
-    {
-        DisplayTurn() { EXPECT_TRUE (lock.enter (60000)) << "the display stayed taken"; }
-        ~DisplayTurn() { lock.exit(); }
-        juce::InterProcessLock lock { "velloro-test-pointer" + juce::String (std::getenv ("DISPLAY")).retainCharacters ("0123456789") };
-    };
 
     juce::String paramValue (const juce::ValueTree& state, const juce::String& id)
     {
@@ -403,8 +393,6 @@ TEST_F (BrowserTest, EscapeAndClicksCloseTheHelpSheetAndTheBrowser)
 // click on the browser's empty strip closes the browser, Escape reaches the focused one.
 TEST_F (BrowserTest, PressesOnTheDesktopReachTheSheetAndTheBrowser)
 {
-    VELLORO_REQUIRE_DISPLAY();
-    const DisplayTurn turn;
     velloro::test::DesktopWindow desk (window);
 
     auto& b = openBrowser();
@@ -442,7 +430,7 @@ TEST_F (BrowserTest, PicturesOfTheBrowserInBothThemes)
     for (const bool dark : { true, false })
     {
         SCOPED_TRACE (dark ? "dark" : "light");
-        velloro::test::setTheme (mainLook, dark);
+        velloro::test::applyTheme (mainLook, dark);
         auto& b = openBrowser();
         if (! item ("Types", "Pad").isSelected())
             item ("Types", "Pad").setSelected (true, false);
@@ -451,7 +439,7 @@ TEST_F (BrowserTest, PicturesOfTheBrowserInBothThemes)
         manager().selectPreset ((size_t) rowOf ("Slow Tide"));
         ASSERT_TRUE (runMessageLoopUntil ([&] { return b.getAlpha() == 1.0f; }, 3000));
 
-        const auto image = velloro::test::takePicture (window, { 0, 0, 804, 440 }, dark ? "browser-dark.png" : "browser-light.png");
+        const auto image = velloro::test::takePicture (window, { 0, 0, 804, 440 }, dark ? "browser-dark" : "browser-light");
 
         // The header strip, the pending edit's colour and the selected row are there.
         kelvarine::PresetsColourScheme::setColours (&toolbarLook);
@@ -468,7 +456,7 @@ TEST_F (BrowserTest, PicturesOfTheBrowserInBothThemes)
         {
             click (b.helpButton);
             ASSERT_TRUE (runMessageLoopUntil ([&] { return b.helpOverlay.getAlpha() == 1.0f; }, 3000));
-            velloro::test::takePicture (window, { 0, 0, 804, 440 }, "browser-help.png");
+            velloro::test::takePicture (window, { 0, 0, 804, 440 }, "browser-help");
         }
         closeBrowser();
     }
