@@ -105,14 +105,14 @@ namespace ParamTexts
         bool found = false;
         const double attack = numberAfter (text, 'A', 'a', found);
         if (found)
-            return ((float) attack - 20.0f) / 4000.0f;
+            return (finiteFloat (attack) - 20.0f) / 4000.0f;
 
         double d = parseDoubleSafely (text);
         const double decay = numberAfter (text, 'D', 'd', found);
         if (found)
             d = decay;
 
-        const float x = (float) d / 4000.0f + 0.5f;
+        const float x = finiteFloat (d) / 4000.0f + 0.5f;
         return x > 0.5f + step ? x : 0.5f + 2.0f * step;
     }
 

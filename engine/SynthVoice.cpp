@@ -122,6 +122,8 @@ void SynthVoiceMPE::setEnvelopeTimes (float attack, float decay, float sustain, 
 
 void SynthVoiceMPE::noteStarted()
 {
+    const bool fromSilence = ampEnvelope.state == BestADSR::idle;
+
     if (stolen)
         setEnvelopeTimes (ampEnvelope.attackTime, 0.005f, 0.0f, 0.005f);
     else
@@ -129,10 +131,25 @@ void SynthVoiceMPE::noteStarted()
 
     // The sustain slew smooths changes while a note sounds; a silent envelope takes the
     // sustain level at once, so a zero sustain ends a voice's first note in idle too.
-    if (ampEnvelope.state == BestADSR::idle)
+    if (fromSilence)
         ampEnvelope.smoothedSustain = ampEnvelope.sustainLevel;
 
     noteOnSettings();
+
+    if (fromSilence)
+        settleRamps();
+}
+
+void SynthVoiceMPE::settleRamps() noexcept
+{
+    // The ramps smooth changes under a sounding note and only move while the voice
+    // renders; a silent voice would start its note gliding in from wherever its last
+    // note (or construction) left them. It starts from the settings as they are now.
+    for (auto* ramp : { &gain, &drive, &blenderDepth, &keyGain, &velocityShift })
+        ramp->jumpToTarget();
+    filterShiftRatio.jumpToTarget();
+    delayRamp.jump (delaySamples);
+    subLevel = subLevelTarget;
 }
 
 void SynthVoiceMPE::noteStopped (bool allowTailOff)

@@ -3,6 +3,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -67,6 +68,8 @@ public:
     // Per-note settings: frequency, key scale, velocity, glide or a fresh start.
     void noteOnSettings();
     void silenceEnvelope() noexcept;
+    // The level, drive, depth, shift, delay and sub ramps at their targets at once.
+    void settleRamps() noexcept;
 
     // Both filters' coefficients for this sample: the mode's two cutoffs moved by the
     // LFO and static shifts and by `ratio`, at the current resonance.
@@ -294,7 +297,8 @@ private:
 
 inline float SynthVoiceMPE::stepVibrato (bool refreshRate, float refreshedRate, float refreshedIncrement) noexcept
 {
-    const float vp = juce::jlimit (0.0f, 2047.999f, vibratoPhase);
+    // NaN-safe: a phase that is not a number reads the table's start.
+    const float vp = vibratoPhase > 0.0f ? std::min (vibratoPhase, 2047.999f) : 0.0f;
     const int vk = (int) vp;
     const float vibrato = vibratoTable[vk] + (vp - (float) vk) * (vibratoTable[vk + 1] - vibratoTable[vk]);
     vibratoPhase += vibratoIncrement;

@@ -35,8 +35,8 @@ namespace kelvarine
 
         std::vector<float> extractParamVector (const juce::ValueTree& state) const;
 
-        // Writes the database; the file it replaces is kept as the backup when it
-        // was a readable database. True when written.
+        // Writes the database over the data file; the backup stays as it is. True
+        // when written.
         bool save() const;
 
         // After a change of `database.entries`: weights, notification, save.
@@ -75,10 +75,6 @@ namespace kelvarine
         juce::StringArray excludedIds;
 
     private:
-        // Whether the file on disk is a database we could read (or there is none),
-        // so that saving over it may keep it as the backup.
-        mutable bool dataFileReadable = true;
-
         JUCE_DECLARE_NON_COPYABLE (Brain)
     };
 }

@@ -48,6 +48,21 @@ namespace
         return rows;
     }
 
+    // The value text of every row at its default, one line per row: index, ID, the quoted text.
+    std::vector<juce::String> readDefaultTexts()
+    {
+        std::ifstream in (VELLORO_SOURCE_DIR "/tests/engine/golden/default_texts.csv");
+        std::vector<juce::String> texts;
+        std::string line;
+        std::getline (in, line);   // header
+        while (std::getline (in, line))
+        {
+            const auto q1 = line.find ('"'), q2 = line.rfind ('"');
+            texts.push_back (juce::String (line.substr (q1 + 1, q2 - q1 - 1)));
+        }
+        return texts;
+    }
+
     class ParameterLayoutTest : public ::testing::Test
     {
     protected:
@@ -140,6 +155,50 @@ TEST_F (ParameterLayoutTest, OneParameterPerRowWithRangeStepAndDefault)
         EXPECT_FLOAT_EQ (range.convertFrom0to1 (p.getDefaultValue()), effectiveDefault (r));
         EXPECT_TRUE (p.isAutomatable());
         EXPECT_FALSE (p.isMetaParameter());
+    }
+}
+
+// The parameter state starts from the normalised default and every reset goes through
+// it: both must give the table default itself, not a float step beside it (KB Hz once
+// showed 200.0000153).
+TEST_F (ParameterLayoutTest, DefaultsReadBackExactly)
+{
+    const auto texts = readDefaultTexts();
+    ASSERT_EQ ((int) texts.size(), kNumParams);
+    for (int r = 0; r < kNumParams; ++r)
+    {
+        SCOPED_TRACE (FxParams[r].id);
+        auto& p = param (r);
+        const float exact = effectiveDefault (r);
+        EXPECT_EQ (p.getNormalisableRange().convertFrom0to1 (p.getDefaultValue()), exact);
+        EXPECT_EQ (p.getText (p.getDefaultValue(), 0), texts[(size_t) r]);
+
+        p.setValueNotifyingHost (p.getDefaultValue());
+        EXPECT_EQ (processor.apvts.getRawParameterValue (FxParams[r].id)->load(), exact);
+        EXPECT_EQ (p.convertFrom0to1 (p.getValue()), exact);
+        EXPECT_EQ (p.getCurrentValueAsText(), texts[(size_t) r]);
+    }
+
+    // Everything else maps as the framework's plain range maps it.
+    for (int r : { 20, 31, 35 })
+    {
+        const auto& row = FxParams[r];
+        auto& p = param (r);
+        const juce::NormalisableRange<float> plain (row.minValue, row.maxValue, row.step, p.getNormalisableRange().skew);
+        for (float x : { 0.0f, 0.1f, 0.5f, 0.77f, 1.0f })
+        {
+            if (x != p.getDefaultValue())
+            {
+                EXPECT_EQ (p.convertFrom0to1 (x), plain.snapToLegalValue (plain.convertFrom0to1 (x))) << x;
+            }
+        }
+        for (float v : { row.minValue, 0.7f * row.minValue + 0.3f * row.maxValue, row.maxValue })
+        {
+            if (v != row.defaultValue)
+            {
+                EXPECT_EQ (p.convertTo0to1 (v), plain.convertTo0to1 (plain.snapToLegalValue (v))) << v;
+            }
+        }
     }
 }
 

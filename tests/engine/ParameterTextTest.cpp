@@ -4,6 +4,8 @@
 #include "engine/ParameterTexts.h"
 #include "engine/PluginProcessor.h"
 
+#include <cmath>
+
 namespace
 {
     class ParameterTextTest : public ::testing::Test
@@ -130,4 +132,9 @@ TEST_F (ParameterTextTest, TextToValue)
         EXPECT_NEAR (parse (c.row, c.text), c.expected, 1.0e-6f) << c.text;
 
     EXPECT_FLOAT_EQ (ParamTexts::noiseEnvFromText ("a2000", 0.005f), 0.495f);
+
+    // A number that reads "nan" counts as 0 ("banana": attack "nana"); infinities stay finite.
+    EXPECT_FLOAT_EQ (ParamTexts::noiseEnvFromText ("banana", 0.005f), -0.005f);
+    for (const char* typed : { "inf", "d inf", "a inf", "a-1e400", "-inf" })
+        EXPECT_TRUE (std::isfinite (ParamTexts::noiseEnvFromText (typed, 0.005f))) << typed;
 }

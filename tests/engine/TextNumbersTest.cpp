@@ -24,16 +24,27 @@ TEST (TextNumbers, DecimalReaderCases)
         EXPECT_EQ (isNumber, c.isNumber) << c.text;
     }
     EXPECT_EQ (parseIntSaturating ("99999999999999"), std::numeric_limits<int>::max());
+
+    // Typed values: "nan" reads as no number at all, infinities stop at the float range.
+    EXPECT_EQ (floatFromText ("nan"), 0.0f);
+    EXPECT_EQ (floatFromText ("-nan"), 0.0f);
+    EXPECT_EQ (floatFromText ("inf"), 3.0e38f);
+    EXPECT_EQ (floatFromText ("-1e99999999999"), -3.0e38f);
+    EXPECT_EQ (floatFromText (" 441.5 hz"), 441.5f);
     EXPECT_EQ (parseIntSaturating (" -12abc"), -12);
 }
 
 TEST (TextNumbers, HostileNumbersInTypedTextAndStates)
 {
     DrovaneAudioProcessor processor;
-    for (auto* p : processor.getParameters())
+    // "banana" and "d nan" reach the noise envelope's attack and decay readers.
+    for (const char* typed : { "1e99999999999", "nan", "-nan", "NaN", "inf", "-inf", "banana", "a nan", "d nan", "a1e400", "D-1e400" })
     {
-        const float v = p->getValueForText ("1e99999999999");
-        EXPECT_TRUE (std::isfinite (v) && v >= 0.0f && v <= 1.0f) << p->getName (64);
+        for (auto* p : processor.getParameters())
+        {
+            const float v = p->getValueForText (typed);
+            EXPECT_TRUE (std::isfinite (v) && v >= 0.0f && v <= 1.0f) << p->getName (64) << " from " << typed;
+        }
     }
 
     // A restored state whose values overflow a double restores the defaults.

@@ -97,10 +97,16 @@ TEST_F (BrainFiles, SaveLoadRoundTripAndBackup)
     const auto firstContent = brain->dataFile.loadFileAsString();
     EXPECT_TRUE (firstContent.contains ("<W i=\"0\" id=\"ps1\""));
 
+    // Saving leaves the backup alone: only the clear-all copy writes it, and that
+    // copy survives every later save.
+    EXPECT_EQ (brain->getBackupFile().getFileName(), "brain_data_backup.qbd");
+    EXPECT_FALSE (brain->getBackupFile().exists());
+    ASSERT_TRUE (brain->copyDataFileToBackup());
     brain->database.entries.pop_back();
     brain->commitDatabaseChange();
-    EXPECT_EQ (brain->getBackupFile().getFileName(), "brain_data_backup.qbd");
+    brain->commitDatabaseChange();
     EXPECT_EQ (brain->getBackupFile().loadFileAsString(), firstContent);
+    EXPECT_NE (brain->dataFile.loadFileAsString(), firstContent);
 
     kelvarine::Brain other (processor->apvts);
     brain->database.entries.push_back (entry ("b", "Bass", 0, { 1.0f / 3.0f }));
@@ -140,6 +146,26 @@ TEST_F (BrainFiles, UnreadableDatabaseIsLeftAloneAndTheBackupKeepsGoodContent)
     // The clear-all copy.
     EXPECT_TRUE (b.copyDataFileToBackup());
     EXPECT_EQ (b.getBackupFile().loadFileAsString(), b.dataFile.loadFileAsString());
+}
+
+// Files that made the framework's parser overflow its stack or read past its buffer.
+TEST_F (BrainFiles, DeepOrCutFilesLoadNothingAndStayAsTheyAre)
+{
+    const std::string files[] = {
+        "<BRAIN_DATA>" + juce::String::repeatedString ("<ENTRY>", 100000).toStdString() + "</BRAIN_DATA>",
+        "<BRAIN_DATA>" + juce::String::repeatedString ("<ENTRY>/>", 100000).toStdString() + "</BRAIN_DATA>",
+        "<BRAIN_DATA><ENTRY name=\"a\" tag=\"t\"/><ENTRY name=\"cut\xC3",
+    };
+    for (const auto& bytes : files)
+    {
+        ASSERT_TRUE (brain->dataFile.replaceWithData (bytes.data(), bytes.size()));
+        brain->database.entries.clear();
+        brain->load();
+        EXPECT_TRUE (brain->database.entries.empty());
+        juce::MemoryBlock after;
+        ASSERT_TRUE (brain->dataFile.loadFileAsData (after));
+        EXPECT_EQ (after.toString().toStdString(), bytes);
+    }
 }
 
 TEST_F (BrainFiles, ExtractsTheNormalisedVector)

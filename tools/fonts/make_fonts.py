@@ -13,13 +13,21 @@ Icons replace the glyphs at U+00A2, U+00A7, U+00B5, U+00B6 and U+0188, fill
 U+E000..U+E003, and U+007F shows the infinity sign; U+221E itself is left
 without a glyph, so text that needs the sign asks for U+007F.
 
+The signs of the window's fixed texts (the rating buttons' tick, cross and star,
+the folder sign of the browser) are kept in all three faces; Cibreo's serif source
+lacks the first three, so they come from DejaVu Sans Bold. The faces have no
+fallback in the framework: a code point left out draws as a box.
+
 Run with Debian's python3 (it needs python3-fontforge):  tools/fonts/make_fonts.py
+The output is the same on every run (the font dates come from SOURCE_DATE_EPOCH).
 """
 import os
 import shutil
 import sys
 
 import math
+
+os.environ.setdefault("SOURCE_DATE_EPOCH", "1700000000")
 
 import fontforge
 
@@ -33,6 +41,12 @@ KEEP = (list(range(0x20, 0x7F)) + list(range(0xA0, 0x180))
         + list(range(0x2010, 0x2027)) + [0x2030, 0x2039, 0x203A, 0x2044, 0x20AC, 0x2122,
                                          0x2190, 0x2191, 0x2192, 0x2193, 0x2212, 0x2264, 0x2265,
                                          0x2022, 0x25B2, 0x25BC, 0x25B6, 0x25C0])
+
+# Signs the window's fixed texts use beyond the ranges above: check mark, ballot
+# cross, star (the rating buttons) and U+024A (the folder sign of the browser).
+SIGNS = [0x2713, 0x2717, 0x2605, 0x024A]
+KEEP = KEEP + SIGNS
+SIGN_SOURCE = "DejaVuSans-Bold.ttf"
 
 ICON_ADVANCE = 1500
 
@@ -149,9 +163,25 @@ def make_arvin(source, out_name, style, stroke, heavy_stroke):
     font.close()
 
 
+def borrow_missing_signs(font):
+    """Copies the signs the font lacks from the sans source (same units per em)."""
+    missing = [cp for cp in SIGNS if cp not in font]
+    if not missing:
+        return
+    source = fontforge.open(os.path.join(DEJAVU, SIGN_SOURCE))
+    for cp in missing:
+        source.selection.select(("unicode",), cp)
+        source.copy()
+        font.createChar(cp)
+        font.selection.select(("unicode",), cp)
+        font.paste()
+    source.close()
+
+
 def make_cibreo():
     font = fontforge.open(os.path.join(DEJAVU, "DejaVuSerifCondensed-Bold.ttf"))
     subset(font, [])
+    borrow_missing_signs(font)
     rename(font, "Cibreo", "Regular", "Cibreo-Regular")
     font.generate(os.path.join(OUT, "cibreo_.ttf"), flags=("opentype", "omit-instructions"))
     font.close()

@@ -11,6 +11,7 @@
 #include "engine/FxParams.h"
 #include "engine/PluginProcessor.h"
 #include "presets/Kelvarine_Platform.h"
+#include "tools/common/ToolOptions.h"
 
 #include <cmath>
 #include <cstdio>
@@ -22,29 +23,15 @@ namespace
 {
     constexpr int chordNotes[] = { 36, 43, 48, 52, 55, 60, 64, 67, 70, 72, 74, 76, 79, 82, 84, 86, 88, 91, 94, 96 };
 
-    struct UsageError
-    {
-        juce::String message;
-    };
-
-    [[noreturn]] void fail (const juce::String& message) { throw UsageError { message }; }
+    using velloro::tools::fail;
+    using velloro::tools::parseNumber;
+    using velloro::tools::UsageError;
 
     double cpuSeconds()
     {
         timespec ts;
         clock_gettime (CLOCK_PROCESS_CPUTIME_ID, &ts);
         return (double) ts.tv_sec + (double) ts.tv_nsec * 1e-9;
-    }
-
-    // A number that must be the whole argument (no trailing text, finite).
-    double parseNumber (const juce::String& text, const juce::String& what)
-    {
-        const auto utf8 = text.trim().toStdString();
-        char* end = nullptr;
-        const double v = std::strtod (utf8.c_str(), &end);
-        if (utf8.empty() || end == nullptr || *end != 0 || ! std::isfinite (v))
-            fail ("bad number for " + what + ": \"" + text + "\"");
-        return v;
     }
 
     struct Options
@@ -54,63 +41,41 @@ namespace
         std::optional<double> seconds;
         double rate = 44100.0;
         int block = 512;
-        std::vector<std::pair<juce::String, juce::String>> sets;
+        velloro::tools::Assignments sets;
         juce::String preset;
         juce::File outFile;
     };
 
-    Options parseOptions (const juce::StringArray& args)
+    Options parseOptions (const juce::StringArray& list)
     {
         Options o;
-        for (int i = 0; i < args.size(); ++i)
+        for (velloro::tools::Arguments args (list); args.next();)
         {
-            const auto& a = args[i];
-            auto value = [&]() -> juce::String
-            {
-                if (i + 1 >= args.size())
-                    fail ("missing value after " + a);
-                return args[++i];
-            };
-
+            const auto& a = args.option();
             if (a == "--midi")
-                o.midiFile = juce::File::getCurrentWorkingDirectory().getChildFile (value());
+                o.midiFile = args.file();
             else if (a == "--chord")
-            {
-                const double n = parseNumber (value(), "--chord");
-                if (n != std::floor (n) || n < 1 || n > 40)
-                    fail ("--chord takes a whole number from 1 to 40");
-                o.chord = (int) n;
-            }
+                o.chord = velloro::tools::parseWholeNumber (args.value(), a, 1, 40);
             else if (a == "--seconds")
             {
-                o.seconds = parseNumber (value(), "--seconds");
+                o.seconds = parseNumber (args.value(), a);
                 if (*o.seconds <= 0.0 || *o.seconds > 24.0 * 3600.0)
                     fail ("--seconds must be above 0 and at most a day");
             }
             else if (a == "--rate")
             {
-                o.rate = parseNumber (value(), "--rate");
+                o.rate = parseNumber (args.value(), a);
                 if (o.rate < 8000.0 || o.rate > 384000.0)
                     fail ("--rate must be between 8000 and 384000");
             }
             else if (a == "--block")
-            {
-                const double n = parseNumber (value(), "--block");
-                if (n != std::floor (n) || n < 1 || n > 65536)
-                    fail ("--block takes a whole number from 1 to 65536");
-                o.block = (int) n;
-            }
+                o.block = velloro::tools::parseWholeNumber (args.value(), a, 1, 65536);
             else if (a == "--set")
-            {
-                const auto v = value();
-                if (! v.containsChar ('='))
-                    fail ("--set takes ID=VALUE, got \"" + v + "\"");
-                o.sets.push_back ({ v.upToFirstOccurrenceOf ("=", false, false), v.fromFirstOccurrenceOf ("=", false, false) });
-            }
+                o.sets.push_back (velloro::tools::splitAssignment (args.value(), a));
             else if (a == "--preset")
-                o.preset = value();
+                o.preset = args.value();
             else if (a == "--out")
-                o.outFile = juce::File::getCurrentWorkingDirectory().getChildFile (value());
+                o.outFile = args.file();
             else
                 fail ("unknown option " + a);
         }
@@ -161,17 +126,7 @@ namespace
         if (o.preset.isNotEmpty() && ! processor.presetManager.loadPresetByName (o.preset))
             fail ("no preset named \"" + o.preset + "\"");
 
-        for (const auto& [id, text] : o.sets)
-        {
-            auto* param = processor.apvts.getParameter (id);
-            if (param == nullptr)
-                fail ("unknown parameter ID \"" + id + "\"");
-            const double v = parseNumber (text, id);
-            const auto& range = param->getNormalisableRange();
-            if ((float) v < range.start || (float) v > range.end)
-                fail ("value " + text + " out of range for " + id + " (" + juce::String (range.start) + " .. " + juce::String (range.end) + ")");
-            param->setValueNotifyingHost (param->convertTo0to1 ((float) v));
-        }
+        velloro::tools::setParameters (processor.apvts, o.sets);
     }
 
     int render (const Options& o)

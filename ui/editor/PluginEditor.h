@@ -2,19 +2,49 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-class DrovaneAudioProcessor;
+#include <memory>
 
-// The editor: for now the framework's generic parameter list on the 804 x 440 grid.
+#include "ui/editor/StructSetting.h"
+
+class DrovaneAudioProcessor;
+class MainWindow;
+
+// The plug-in editor: it holds the user-interface settings, builds the one main
+// window and scales its 804 x 440 design grid as a whole to the editor's width.
+// The height always follows the width in the ratio 440:804.
 class DrovaneAudioProcessorEditor : public juce::AudioProcessorEditor
 {
 public:
     explicit DrovaneAudioProcessorEditor (DrovaneAudioProcessor&);
     ~DrovaneAudioProcessorEditor() override;
 
+    void paint (juce::Graphics&) override;
     void resized() override;
 
+    static constexpr int designWidth = 804, designHeight = 440;
+    static constexpr int minimumWidth = 600, maximumWidth = 1920;
+
+    // 440 / 804 in single precision; every height is this product in single precision.
+    static constexpr float aspect = 0.5472637f;
+
+    // The first size rounds, every later one truncates.
+    static int firstHeightFor (int width) noexcept { return (int) ((float) width * aspect + 0.5f); }
+    static int heightFor (int width) noexcept { return (int) ((float) width * aspect); }
+
+    // The stored width as the window opens: a damaged setting can neither empty the
+    // window nor make it larger than the monitor (or the normal maximum).
+    static int openingWidth (int storedWidth, int monitorWidth) noexcept
+    {
+        return juce::jlimit (minimumWidth, std::max (maximumWidth, monitorWidth), storedWidth);
+    }
+
+    DrovaneAudioProcessor& processor;
+    std::unique_ptr<MainWindow> mainWindow;
+    StructSetting setting;
+
 private:
-    juce::GenericAudioProcessorEditor generic;
+    int monitorWidth() const;
+    void scaleMainWindow();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DrovaneAudioProcessorEditor)
 };

@@ -65,6 +65,25 @@ namespace velloro::test
                && std::abs ((int) a.getAlpha() - (int) b.getAlpha()) <= tolerance;
     }
 
+    // A typeface made from embedded font data, as the look-and-feels make theirs.
+    inline juce::Typeface::Ptr loadTypeface (const char* data, int size)
+    {
+        return juce::Typeface::createSystemTypefaceFor (data, (size_t) size);
+    }
+
+    // The outline a face draws for one character, as text. A character the face
+    // lacks draws its missing-glyph box, so it has the box's outline.
+    inline juce::String glyphOutline (juce::Typeface& face, juce::juce_wchar c)
+    {
+        juce::Array<int> glyphs;
+        juce::Array<float> offsets;
+        face.getGlyphPositions (juce::String::charToString (c), glyphs, offsets);
+        juce::Path path;
+        if (glyphs.size() == 1)
+            face.getOutlineForGlyph (glyphs[0], path);
+        return path.toString();
+    }
+
     // Counts the pixels of a region that satisfy a test.
     inline int countPixels (const juce::Image& image, juce::Rectangle<int> area, const std::function<bool (juce::Colour)>& test)
     {

@@ -3,26 +3,12 @@
 
 #include "ui/theme/SharedUIConstants.h"
 
+#include "tests/ui/theme/GraphicsProbe.h"
+
 #include <BinaryData.h>
 
-namespace
-{
-    juce::Typeface::Ptr load (const char* data, int size)
-    {
-        return juce::Typeface::createSystemTypefaceFor (data, (size_t) size);
-    }
-
-    juce::String outline (juce::Typeface& face, juce::juce_wchar c)
-    {
-        juce::Array<int> glyphs;
-        juce::Array<float> offsets;
-        face.getGlyphPositions (juce::String::charToString (c), glyphs, offsets);
-        juce::Path path;
-        if (glyphs.size() == 1)
-            face.getOutlineForGlyph (glyphs[0], path);
-        return path.toString();
-    }
-}
+using velloro::test::glyphOutline;
+using velloro::test::loadTypeface;
 
 TEST (SharedUIConstants, IconStringsAndLabels)
 {
@@ -67,35 +53,35 @@ TEST (ArvinFonts, IconGlyphsArePresentAndDistinct)
     for (const auto& f : { Face { "regular", BinaryData::Arvin_ttf, BinaryData::Arvin_ttfSize },
                            Face { "bold", BinaryData::ArvinBoldlYR0_ttf, BinaryData::ArvinBoldlYR0_ttfSize } })
     {
-        auto face = load (f.data, f.size);
+        auto face = loadTypeface (f.data, f.size);
         ASSERT_NE (face, nullptr) << f.name;
         EXPECT_EQ (face->getName(), juce::String ("Arvin")) << f.name;
 
-        const auto missing = outline (*face, 0x4e00);   // certainly not in the font: its missing-glyph shape
+        const auto missing = glyphOutline (*face, 0x4e00);   // certainly not in the font: its missing-glyph shape
         juce::StringArray shapes;
         for (auto c : icons)
         {
-            const auto shape = outline (*face, c);
+            const auto shape = glyphOutline (*face, c);
             EXPECT_TRUE (shape.isNotEmpty()) << f.name << " U+" << juce::String::toHexString ((int) c);
             EXPECT_NE (shape, missing) << f.name << " U+" << juce::String::toHexString ((int) c);
             EXPECT_FALSE (shapes.contains (shape)) << f.name << " U+" << juce::String::toHexString ((int) c);
             shapes.add (shape);
         }
         // U+221E has no glyph of its own: it falls to the missing-glyph shape
-        EXPECT_EQ (outline (*face, 0x221e), missing) << f.name;
+        EXPECT_EQ (glyphOutline (*face, 0x221e), missing) << f.name;
         // ordinary letters stay readable
-        EXPECT_NE (outline (*face, 'A'), missing) << f.name;
+        EXPECT_NE (glyphOutline (*face, 'A'), missing) << f.name;
     }
 
-    auto regular = load (BinaryData::Arvin_ttf, BinaryData::Arvin_ttfSize);
-    auto bold = load (BinaryData::ArvinBoldlYR0_ttf, BinaryData::ArvinBoldlYR0_ttfSize);
+    auto regular = loadTypeface (BinaryData::Arvin_ttf, BinaryData::Arvin_ttfSize);
+    auto bold = loadTypeface (BinaryData::ArvinBoldlYR0_ttf, BinaryData::ArvinBoldlYR0_ttfSize);
     for (juce::juce_wchar heavier : { (juce::juce_wchar) 0xa7, (juce::juce_wchar) 0xb5, (juce::juce_wchar) 0xb6 })
-        EXPECT_NE (outline (*regular, heavier), outline (*bold, heavier));
+        EXPECT_NE (glyphOutline (*regular, heavier), glyphOutline (*bold, heavier));
 }
 
 TEST (CibreoFont, LoadsUnderItsOwnName)
 {
-    auto face = load (BinaryData::cibreo__ttf, BinaryData::cibreo__ttfSize);
+    auto face = loadTypeface (BinaryData::cibreo__ttf, BinaryData::cibreo__ttfSize);
     ASSERT_NE (face, nullptr);
     EXPECT_EQ (face->getName(), juce::String ("Cibreo"));
 }
