@@ -34,4 +34,25 @@ namespace kelvarine
         attachKnob (processor.apvts, atts[row], knob, row);
         return knob;
     }
+
+    void placeKnobPair (std::unique_ptr<SliderKnob>* knobs, std::unique_ptr<NameDisplay>* labels, int row,
+                        juce::Rectangle<int> labelArea, juce::Rectangle<int> knobArea)
+    {
+        if (knobAt (knobs, row) == nullptr || labels == nullptr || labels[row] == nullptr)
+            return;
+        labels[row]->setBounds (labelArea);
+        knobs[row]->setBounds (knobArea);
+    }
+
+    void enableKnob (std::unique_ptr<SliderKnob>* knobs, int row, bool enabled)
+    {
+        if (auto* knob = knobAt (knobs, row))
+            knob->setEnabled (enabled);
+    }
+
+    bool isSwitchOn (juce::AudioProcessorValueTreeState& state, const juce::String& parameterID)
+    {
+        auto* p = state.getParameter (parameterID);
+        return p != nullptr && p->getValue() >= 0.5f;
+    }
 }

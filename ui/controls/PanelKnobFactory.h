@@ -29,4 +29,28 @@ namespace kelvarine
         std::unique_ptr<SliderKnob>* knobs;
         std::unique_ptr<NameDisplay>* labels;
     };
+
+    // True when a panel was given all three of the main window's arrays; a panel
+    // without them builds no knobs.
+    inline bool hasArrays (const std::unique_ptr<SliderKnob>* knobs, const std::unique_ptr<NameDisplay>* labels,
+                           const std::unique_ptr<SliderAttachment>* atts) noexcept
+    {
+        return knobs != nullptr && labels != nullptr && atts != nullptr;
+    }
+
+    // The knob of a row, or null when there is none (or no array).
+    inline SliderKnob* knobAt (const std::unique_ptr<SliderKnob>* knobs, int row) noexcept
+    {
+        return knobs != nullptr && isParamRow (row) ? knobs[row].get() : nullptr;
+    }
+
+    // Places a row's label and knob, but only when both exist.
+    void placeKnobPair (std::unique_ptr<SliderKnob>* knobs, std::unique_ptr<NameDisplay>* labels, int row,
+                        juce::Rectangle<int> labelArea, juce::Rectangle<int> knobArea);
+
+    // Enables or disables a row's knob; a row without a knob is left alone.
+    void enableKnob (std::unique_ptr<SliderKnob>* knobs, int row, bool enabled);
+
+    // A switch parameter counts as on from the middle of its range; a missing one as off.
+    bool isSwitchOn (juce::AudioProcessorValueTreeState&, const juce::String& parameterID);
 }
