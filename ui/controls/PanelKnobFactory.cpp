@@ -23,6 +23,9 @@ namespace kelvarine
         if (labelFont != nullptr)
             label.setFont (*labelFont);
         label.setText (p.name, juce::dontSendNotification);
+        // The panels' names stand in places as narrow as their knobs: no side border,
+        // so that a name that fits is never cut short.
+        label.setBorderSize ({ 1, 0, 1, 0 });
         panel.addAndMakeVisible (label);
 
         knobs[row] = std::make_unique<SliderKnob>();

@@ -16,7 +16,8 @@ namespace kelvarine
         PanelKnobFactory (DrovaneAudioProcessor&, std::unique_ptr<SliderKnob>* knobs,
                           std::unique_ptr<NameDisplay>* labels, std::unique_ptr<SliderAttachment>* atts);
 
-        // Makes row `row`'s name label (display name, centred; `labelFont` when given),
+        // Makes row `row`'s name label (display name, centred, no side border;
+        // `labelFont` when given),
         // its knob (row ID, reset to the parameter's default on double-click or
         // Alt-click, no text box) and its attachment, and adds label and knob to
         // `panel`. A row built again first loses its old attachment, then its old

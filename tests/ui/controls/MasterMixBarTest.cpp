@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "tests/ui/controls/ControlsTestSupport.h"
 #include "tests/ui/controls/MixBarTestSupport.h"
 #include "tests/ui/theme/GraphicsProbe.h"
 #include "ui/theme/SharedUIConstants.h"
@@ -232,4 +233,58 @@ TEST (LevelMeter, TextIsCentredInTheMenuFontAtTwoThirdsOfTheHeight)
     EXPECT_NEAR (font.getHeight(), 0.682f * 16.0f, 1.0e-4f);
     EXPECT_EQ (font.getTypefaceName(), look.getPopupMenuFont().getTypefaceName());
     ASSERT_EQ (probe.renderer.glyphs.size(), 2u);   // "-6"
+}
+
+//==============================================================================
+TEST_F (MixBarFixture, DrawsInBothThemesWithTheMeterLitAndTheSectionsGreyedWhenOff)
+{
+    auto& b = build();
+    b.setTopLeftPosition (0, 0);
+    kelvarine::OstrelLookAndFeel_V2 look;
+    b.setLookAndFeel (&look);
+
+    for (bool sectionsOn : { true, false })
+        for (bool dark : { true, false })
+        {
+            SCOPED_TRACE (juce::String (dark ? "dark" : "light") + (sectionsOn ? ", sections on" : ", sections off"));
+            velloro::test::applyTheme (look, dark);
+            for (auto* id : { "eqon", "nfon", "hson", "ampli", "fxon" })
+                setSwitch (id, sectionsOn);
+            b.meter.setValue (0.5f);
+
+            const auto backdrop = look.paletteColour (0);
+            const auto image = velloro::test::snapshot (b, 2.0f, backdrop);
+            velloro::test::savePicture (image, juce::String ("master-mix-bar-") + (sectionsOn ? "on-" : "off-") + (dark ? "dark" : "light"));
+
+            // the meter's lamp is lit in its green
+            const auto lamp = b.meter.getBounds().getCentre() * 2;
+            EXPECT_TRUE (velloro::test::near (image.getPixelAt (lamp.x - 18, lamp.y), b.meter.colour, 2));
+
+            // every knob of the three panels is drawn as the look-and-feel draws an enabled or a disabled knob
+            const auto nf = knob ("nfhertz").getBounds() + b.eqPanel.getPosition();
+            const auto hp = knob ("hphertz").getBounds() + b.eqPanel.getPosition();
+            const auto nfImage = image.getClippedImage (nf * 2);
+            const auto hpImage = image.getClippedImage (hp * 2);
+            EXPECT_EQ (knob ("nfhertz").isEnabled(), sectionsOn);
+            int differing = 0;
+            for (int y = 0; y < nfImage.getHeight(); ++y)
+                for (int x = 0; x < nfImage.getWidth(); ++x)
+                    differing += nfImage.getPixelAt (x, y) != hpImage.getPixelAt (x, y) ? 1 : 0;
+            EXPECT_GT (differing, 0);
+        }
+
+    b.setLookAndFeel (nullptr);
+    kelvarine::rewritePanelColours (true);
+}
+
+TEST_F (MixBarFixture, PanelNamesAreNeverCutShort)
+{
+    build();
+    for (int row = paramRow ("sweeprate"); row <= paramRow ("volume2"); ++row)
+        if (auto* l = labels[(size_t) row].get())
+        {
+            const auto border = l->getBorderSize();
+            EXPECT_LE (l->getFont().getStringWidthFloat (l->getText()), (float) (l->getWidth() - border.getLeftAndRight()))
+                << FxParams[row].id;
+        }
 }
