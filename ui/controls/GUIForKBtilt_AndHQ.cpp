@@ -172,7 +172,8 @@ namespace kelvarine
         for (int i = 0; i <= rowSlope - rowKnee; ++i)
         {
             const int row = rowKnee + i;
-            placeKnobPair (knobs, labels, row, { x0 + i * K, 0, K, 12 }, { x0 + i * K, 12, K, K });
+            // Each name is 2 wider than its knob on both sides, so "KB Slope" fits at 9.6 points.
+            placeKnobPair (knobs, labels, row, { x0 + i * K - 2, 0, K + 4, 12 }, { x0 + i * K, 12, K, K });
             if (labels != nullptr && labels[row] != nullptr)
                 labels[row]->setFont (labelFont.withHeight (9.6f));
         }

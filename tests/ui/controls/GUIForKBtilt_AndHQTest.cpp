@@ -8,10 +8,11 @@
 #include <thread>
 
 #include "engine/PluginProcessor.h"
-#include "support/DesktopHelpers.h"
 #include "support/TestHelpers.h"
+#include "tests/ui/controls/ControlsTestSupport.h"
 #include "tests/ui/theme/GraphicsProbe.h"
 #include "ui/controls/GUIForKBtilt_AndHQ.h"
+#include "ui/editor/TheArvin.h"
 #include "ui/theme/Ostrel_LookAndFeel_V2.h"
 #include "ui/theme/SharedUIConstants.h"
 
@@ -183,9 +184,9 @@ TEST (KeyTrackPanel, PlacesItsControlsAndWritesTheNote)
 
         struct Place { juce::Component* c; juce::Rectangle<int> r; };
         for (const auto& p : { Place { &panel.hqToggle, { 12, 4, 22, 18 } },
-                               Place { knobs[31].get(), { 118, 12, 40, 40 } }, Place { labels[31].get(), { 118, 0, 40, 12 } },
-                               Place { knobs[32].get(), { 158, 12, 40, 40 } }, Place { labels[32].get(), { 158, 0, 40, 12 } },
-                               Place { knobs[33].get(), { 198, 12, 40, 40 } }, Place { labels[33].get(), { 198, 0, 40, 12 } },
+                               Place { knobs[31].get(), { 118, 12, 40, 40 } }, Place { labels[31].get(), { 116, 0, 44, 12 } },
+                               Place { knobs[32].get(), { 158, 12, 40, 40 } }, Place { labels[32].get(), { 156, 0, 44, 12 } },
+                               Place { knobs[33].get(), { 198, 12, 40, 40 } }, Place { labels[33].get(), { 196, 0, 44, 12 } },
                                Place { &panel.curveView, { 238, 2, 120, 52 } } })
             EXPECT_EQ (p.c->getBounds(), p.r) << p.c->getComponentID();
         EXPECT_EQ (panel.textArea, juce::Rectangle<int> (2, 28, 120, 26));
@@ -230,6 +231,45 @@ TEST (KeyTrackPanel, PlacesItsControlsAndWritesTheNote)
         const auto background = look.findColour (juce::Slider::thumbColourId).darker (0.9f);
         EXPECT_TRUE (velloro::test::near (probe.at (300, 0), background, 3)) << "top of the gradient";
         EXPECT_TRUE (velloro::test::near (probe.at (300, 40), background.withAlpha ((juce::uint8) 0xcc), 3)) << "below the middle";
+    }
+    for (auto& a : atts)
+        a.reset();
+}
+
+TEST (KeyTrackPanel, DrawsInBothThemesWithItsNamesWhole)
+{
+    DrovaneAudioProcessor processor;
+    kelvarine::KnobArray knobs;
+    kelvarine::AttachmentArray atts;
+    kelvarine::LabelArray labels;
+    {
+        kelvarine::TheArvin arvin (nullptr);
+        kelvarine::GUIForKBtilt_AndHQ panel (processor, knobs.data(), labels.data(), atts.data());
+        panel.labelFont = arvin.font12;   // as the main window gives it
+        panel.setBounds (0, 0, 360, 56);
+
+        for (int row : { 31, 32, 33 })
+        {
+            const auto& l = *labels[(size_t) row];
+            EXPECT_LE (l.getFont().getStringWidthFloat (l.getText()), (float) (l.getWidth() - l.getBorderSize().getLeftAndRight()))
+                << FxParams[row].id;
+        }
+
+        kelvarine::OstrelLookAndFeel_V2 look;
+        panel.setLookAndFeel (&look);
+        for (bool dark : { true, false })
+        {
+            velloro::test::applyTheme (look, dark);
+            const auto image = velloro::test::snapshot (panel, 2.0f, look.paletteColour (0));
+            velloro::test::savePicture (image, juce::String ("key-tracking-panel-") + (dark ? "dark" : "light"));
+            // the curve is drawn inside its view
+            EXPECT_GT (velloro::test::countPixels (image, (panel.curveView.getBounds() * 2).reduced (4), [] (juce::Colour c)
+            {
+                return c.getBlue() > 160 && c.getGreen() > 160 && c.getRed() < 120;
+            }), 100);
+        }
+        panel.setLookAndFeel (nullptr);
+        kelvarine::rewritePanelColours (true);
     }
     for (auto& a : atts)
         a.reset();

@@ -7,6 +7,8 @@
 #include "engine/MTSClient.h"
 #include "engine/PluginProcessor.h"
 #include "support/TestHelpers.h"
+#include "tests/ui/controls/ControlsTestSupport.h"
+#include "tests/ui/theme/GraphicsProbe.h"
 #include "ui/controls/GUIForScaleMicrotuner_MTS.h"
 #include "ui/theme/Ostrel_LookAndFeel_V2.h"
 
@@ -148,4 +150,31 @@ TEST (MicrotunerPanel, TiniesOfTheLayoutNeverGoNegative)
     GUIForScaleMicrotuner_MTS panel (processor);
     panel.setBounds (0, 0, 3, 10);
     EXPECT_EQ (panel.labelArea, juce::Rectangle<int> (2, 0, 0, 0));
+}
+
+TEST (MicrotunerPanel, DrawsItsStatusInBothThemes)
+{
+    DrovaneAudioProcessor processor;
+    FakeService fake;
+    ASSERT_NE (fake.handle, nullptr) << dlerror();
+    FakeClientFor client (processor);
+    GUIForScaleMicrotuner_MTS panel (processor);
+    kelvarine::OstrelLookAndFeel_V2 look;
+    panel.setLookAndFeel (&look);
+    panel.setBounds (0, 0, 194, 56);
+
+    for (bool dark : { true, false })
+    {
+        velloro::test::applyTheme (look, dark);
+        panel.statusLabel.setColour (juce::Label::textColourId, look.findColour (juce::Label::textColourId));
+        const auto image = velloro::test::snapshot (panel, 2.0f, look.paletteColour (0));
+        velloro::test::savePicture (image, juce::String ("microtuner-panel-") + (dark ? "dark" : "light"));
+        const auto text = look.findColour (juce::Label::textColourId);
+        EXPECT_GT (velloro::test::countPixels (image, (panel.labelArea * 2), [&] (juce::Colour c)
+        {
+            return velloro::test::near (c, text, 40);
+        }), 50);
+    }
+    panel.setLookAndFeel (nullptr);
+    kelvarine::rewritePanelColours (true);
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/PluginProcessor.h"
+#include "tests/ui/controls/ControlsTestSupport.h"
 #include "tests/ui/theme/GraphicsProbe.h"
 #include "ui/controls/GUIForVibrato.h"
 #include "ui/theme/Ostrel_LookAndFeel_V2.h"
@@ -37,7 +38,7 @@ TEST (VibratoPanel, KnobsTextsPlacesAndBackground)
         for (bool dark : { true, false })
         {
             kelvarine::OstrelLookAndFeel_V2 look;
-            look.dark = dark;
+            velloro::test::applyTheme (look, dark);
             panel.setLookAndFeel (&look);
             kelvarine::rewritePanelColours (! dark);
             velloro::test::Probe probe (134, 56);
@@ -45,6 +46,7 @@ TEST (VibratoPanel, KnobsTextsPlacesAndBackground)
             const auto medium = juce::Colour (0xff3a3a45).contrasting (dark ? 0.0f : 0.35f);
             EXPECT_EQ (probe.at (60, 50), dark ? medium.darker (0.4f) : medium) << (dark ? "dark" : "light");
             EXPECT_EQ (probe.at (0, 30), kelvarine::panelLines);
+            velloro::test::savePicture (velloro::test::snapshot (panel, 2.0f), juce::String ("vibrato-panel-") + (dark ? "dark" : "light"));
             panel.setLookAndFeel (nullptr);
         }
         kelvarine::rewritePanelColours (true);
