@@ -137,11 +137,11 @@ namespace kelvarine
 
     GUIForKBtilt_AndHQ::GUIForKBtilt_AndHQ (DrovaneAudioProcessor& p, std::unique_ptr<SliderKnob>* k,
                                             std::unique_ptr<NameDisplay>* l, std::unique_ptr<SliderAttachment>* a)
-        : processor (p), atts (a), knobs (k), labels (l),
+        : KnobPanel (p, k, l, a),
           labelFont (juce::FontOptions (14.0f, juce::Font::plain)),
           curveView (&p.apvts)
     {
-        if (hasArrays (knobs, labels, atts))
+        if (hasArrays())
         {
             PanelKnobFactory factory (p, knobs, labels, atts);
             for (int row = rowKnee; row <= rowSlope; ++row)

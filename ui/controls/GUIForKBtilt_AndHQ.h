@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "ui/controls/ClickToggle.h"
-#include "ui/controls/SliderKnob.h"
+#include "ui/controls/PanelKnobFactory.h"
 
 class DrovaneAudioProcessor;
 
@@ -64,7 +64,7 @@ namespace kelvarine
     // Keyboard tilt: knee frequency, gain at the knee and slope above it, the curve
     // they give, and the "HQ" toggle for the engine's oversampling with a short note
     // on what it costs.
-    class GUIForKBtilt_AndHQ : public juce::Component
+    class GUIForKBtilt_AndHQ : public KnobPanel
     {
     public:
         using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
@@ -78,10 +78,6 @@ namespace kelvarine
 
         static const juce::String hqNote;
 
-        DrovaneAudioProcessor& processor;
-        std::unique_ptr<SliderAttachment>* atts;
-        std::unique_ptr<SliderKnob>* knobs;
-        std::unique_ptr<NameDisplay>* labels;
 
         // The knob labels' font, drawn at 9.6 points; the main window gives its own.
         juce::Font labelFont;

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "ui/controls/ClickToggle.h"
-#include "ui/controls/SliderKnob.h"
+#include "ui/controls/PanelKnobFactory.h"
 #include "ui/controls/SwitchOnOff.h"
 
 class DrovaneAudioProcessor;
@@ -22,7 +22,7 @@ namespace kelvarine
     // with its frequency knob, the "ON" toggles of notch and shelf and the section
     // switch "EQ". What has no effect while its section or filter is off is greyed,
     // the master mix bar's modulation knobs of notch and shelf included.
-    class GUIForPower_EQ : public juce::Component
+    class GUIForPower_EQ : public KnobPanel
     {
     public:
         using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
@@ -37,10 +37,6 @@ namespace kelvarine
         // Enables every control of the section from "EQ", "ON" and "ON" as they stand.
         void setEnablementState();
 
-        DrovaneAudioProcessor& processor;
-        std::unique_ptr<SliderAttachment>* atts;
-        std::unique_ptr<SliderKnob>* knobs;
-        std::unique_ptr<NameDisplay>* labels;
 
         // Released by hand in the destructor, before the buttons they bind.
         std::unique_ptr<ButtonAttachment> nfAttachment, hsAttachment, eqAttachment;

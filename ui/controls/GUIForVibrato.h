@@ -4,14 +4,14 @@
 
 #include <memory>
 
-#include "ui/controls/SliderKnob.h"
+#include "ui/controls/PanelKnobFactory.h"
 
 class DrovaneAudioProcessor;
 
 namespace kelvarine
 {
     // Vibrato depth, rate and attack time.
-    class GUIForVibrato : public juce::Component
+    class GUIForVibrato : public KnobPanel
     {
     public:
         GUIForVibrato (DrovaneAudioProcessor&, std::unique_ptr<SliderKnob>* knobs, std::unique_ptr<NameDisplay>* labels,
@@ -21,10 +21,6 @@ namespace kelvarine
         void paint (juce::Graphics&) override;
         void resized() override;
 
-        DrovaneAudioProcessor& processor;
-        std::unique_ptr<SliderAttachment>* atts;
-        std::unique_ptr<SliderKnob>* knobs;
-        std::unique_ptr<NameDisplay>* labels;
 
     private:
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GUIForVibrato)

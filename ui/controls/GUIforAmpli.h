@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "ui/controls/SliderKnob.h"
+#include "ui/controls/PanelKnobFactory.h"
 #include "ui/controls/SwitchOnOff.h"
 
 class DrovaneAudioProcessor;
@@ -14,7 +14,7 @@ namespace kelvarine
 {
     // The amplifier simulation: its "Mix" and "Phase" knobs and the section switch
     // "AMP", which greys both knobs while the amplifier is off.
-    class GUIforAmpli : public juce::Component
+    class GUIforAmpli : public KnobPanel
     {
     public:
         using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
@@ -26,10 +26,6 @@ namespace kelvarine
         void paint (juce::Graphics&) override;
         void resized() override;
 
-        DrovaneAudioProcessor& processor;
-        std::unique_ptr<SliderAttachment>* atts;
-        std::unique_ptr<SliderKnob>* knobs;
-        std::unique_ptr<NameDisplay>* labels;
 
         // Released by hand in the destructor, before the switch it binds.
         std::unique_ptr<ButtonAttachment> ampAttachment;

@@ -15,9 +15,9 @@ namespace kelvarine
 
     GUIforShine_ChorusFX::GUIforShine_ChorusFX (DrovaneAudioProcessor& p, std::unique_ptr<SliderKnob>* k,
                                                 std::unique_ptr<NameDisplay>* l, std::unique_ptr<SliderAttachment>* a)
-        : processor (p), atts (a), knobs (k), labels (l)
+        : KnobPanel (p, k, l, a)
     {
-        if (hasArrays (knobs, labels, atts))
+        if (hasArrays())
         {
             PanelKnobFactory factory (p, knobs, labels, atts);
             for (int row = firstRow; row <= lastRow; ++row)

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "ui/controls/ClickToggle.h"
-#include "ui/controls/SliderKnob.h"
+#include "ui/controls/PanelKnobFactory.h"
 #include "ui/controls/SwitchOnOff.h"
 
 class DrovaneAudioProcessor;
@@ -16,7 +16,7 @@ namespace kelvarine
     // The chorus, delay and shimmer effect: five knobs, the tempo-sync toggle "T" and
     // the section switch "FX", which greys the knobs and "T" while the effect is off
     // ("T" keeps its state).
-    class GUIforShine_ChorusFX : public juce::Component
+    class GUIforShine_ChorusFX : public KnobPanel
     {
     public:
         using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
@@ -31,10 +31,6 @@ namespace kelvarine
         // Enables the knobs and "T" from "FX" as it stands.
         void setEnablementState();
 
-        DrovaneAudioProcessor& processor;
-        std::unique_ptr<SliderAttachment>* atts;
-        std::unique_ptr<SliderKnob>* knobs;
-        std::unique_ptr<NameDisplay>* labels;
 
         // Released by hand in the destructor, before the buttons they bind.
         std::unique_ptr<ButtonAttachment> fxAttachment, syncAttachment;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <juce_gui_basics/juce_gui_basics.h>
+
 #include "ui/controls/SliderKnob.h"
 
 class DrovaneAudioProcessor;
@@ -44,6 +46,30 @@ namespace kelvarine
     {
         return knobs != nullptr && isParamRow (row) ? knobs[row].get() : nullptr;
     }
+
+    // What every panel that builds knobs begins with: the processor and the main
+    // window's three arrays, which keep owning the knobs the panel shows.
+    class KnobPanel : public juce::Component
+    {
+    public:
+        KnobPanel (DrovaneAudioProcessor& p, std::unique_ptr<SliderKnob>* k, std::unique_ptr<NameDisplay>* l,
+                   std::unique_ptr<SliderAttachment>* a)
+            : processor (p), atts (a), knobs (k), labels (l)
+        {
+        }
+        ~KnobPanel() override = default;
+
+        DrovaneAudioProcessor& processor;
+        std::unique_ptr<SliderAttachment>* atts;
+        std::unique_ptr<SliderKnob>* knobs;
+        std::unique_ptr<NameDisplay>* labels;
+
+    protected:
+        // Without all three arrays a panel builds no knobs.
+        bool hasArrays() const noexcept { return kelvarine::hasArrays (knobs, labels, atts); }
+
+        JUCE_DECLARE_NON_COPYABLE (KnobPanel)
+    };
 
     // Places a row's label and knob, but only when both exist.
     void placeKnobPair (std::unique_ptr<SliderKnob>* knobs, std::unique_ptr<NameDisplay>* labels, int row,

@@ -6,6 +6,7 @@
 
 #include "engine/MTSClient.h"
 #include "engine/PluginProcessor.h"
+#include "tests/engine/FakeMTSService.h"
 #include "support/TestHelpers.h"
 #include "tests/ui/controls/ControlsTestSupport.h"
 #include "tests/ui/theme/GraphicsProbe.h"
@@ -13,30 +14,11 @@
 #include "ui/theme/Ostrel_LookAndFeel_V2.h"
 
 using kelvarine::GUIForScaleMicrotuner_MTS;
+using FakeService = velloro::test::FakeMTSService;
 
 namespace
 {
     const juce::String notConnected = " MTS-ESP Not Connected";
-
-    // The fake service library, switched by the test; the client loads the same copy.
-    struct FakeService
-    {
-        FakeService() : handle (dlopen (VELLORO_FAKE_MTS_PATH, RTLD_NOW | RTLD_LOCAL))
-        {
-            if (handle != nullptr)
-                setMaster = reinterpret_cast<void (*) (bool)> (dlsym (handle, "FakeMTS_SetMaster"));
-        }
-        ~FakeService()
-        {
-            if (handle != nullptr)
-            {
-                setMaster (true);
-                dlclose (handle);
-            }
-        }
-        void* handle;
-        void (*setMaster) (bool) = nullptr;
-    };
 
     // The processor's client replaced by one of the fake service for as long as it lives.
     struct FakeClientFor
