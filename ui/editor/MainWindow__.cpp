@@ -3,6 +3,7 @@
 #include "ui/editor/MainWindow.h"
 
 #include "engine/PluginProcessor.h"
+#include "ui/presets/MidiCCMapViewer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,13 +31,33 @@ void MainWindow::installPadTargetHandlers() {}
 //==============================================================================
 // Randomizers, brand bar, menu, themes, tooltips and the controller-map viewer.
 void MainWindow::randomizer (float, int) {}
-void MainWindow::makeBar() {}
+
+// The toolbar strip along the keyboard's top edge: the brand bar on the left, the
+// preset toolbar on the right, the product logo above.
+void MainWindow::makeBar()
+{
+    // The toolbar look-and-feel; the brand bar draws in its Cibreo face.
+    toolbarLookAndFeel = std::make_unique<kelvarine::LookAndFeel_SimplyCenteredTextButtons>();
+    brandTypeface = toolbarLookAndFeel->cibreoTypeface;
+
+    // The preset toolbar, 26 above the keyboard's top (408); its save panel and
+    // browser take the same look.
+    presetsToolbar.setBounds (322, 382, 482, 24);
+    presetsToolbar.setPanelsLookAndFeel (toolbarLookAndFeel.get());
+    addAndMakeVisible (presetsToolbar);
+}
+
 void MainWindow::buildHelpOptionsMenu() {}
 void MainWindow::helpOptionsMenuResult (int) {}
 void MainWindow::updateTextBoxColourAndLookAndFeelChange() {}
 void MainWindow::keepColoursForTheSendLFOSwitch() {}
 void MainWindow::applyTooltips() {}
-void MainWindow::showMidiCCMapViewer() {}
+
+// A snapshot of every binding in a call-out box pointing at the button.
+void MainWindow::showMidiCCMapViewer()
+{
+    kelvarine::MidiCCMapViewer::launch (processor->midiCCManager, ccMapViewButton, *this);
+}
 
 //==============================================================================
 // Every 60 ms: what the audio thread has published and what waits for a controller.
