@@ -9,7 +9,7 @@
 
 #include "engine/PluginProcessor.h"
 #include "support/TestHelpers.h"
-#include "tests/ui/controls/ControlsTestSupport.h"
+#include "support/DesktopHelpers.h"
 #include "tests/ui/theme/GraphicsProbe.h"
 #include "ui/controls/GUIForKBtilt_AndHQ.h"
 #include "ui/editor/TheArvin.h"
@@ -130,10 +130,10 @@ TEST (KeyTrackCurve, ChangesFromAnotherThreadOnlyRaiseTheFlag)
 
     // On a desktop (under Xvfb) the view is on screen, so a repaint it asks for paints it.
     const bool onScreen = velloro::test::hasDisplay();
+    std::unique_ptr<velloro::test::DesktopWindow> window;
     if (onScreen)
     {
-        view.addToDesktop (0);
-        view.setVisible (true);
+        window = std::make_unique<velloro::test::DesktopWindow> (view);
         ASSERT_TRUE (velloro::test::runMessageLoopUntil ([&] { return view.paints > 0; }, 2000));
         velloro::test::runMessageLoopUntil ([] { return false; }, 100);
     }
@@ -155,7 +155,6 @@ TEST (KeyTrackCurve, ChangesFromAnotherThreadOnlyRaiseTheFlag)
     if (onScreen)
     {
         EXPECT_TRUE (velloro::test::runMessageLoopUntil ([&] { return view.paints > paintsBefore; }, 2000));
-        view.removeFromDesktop();
     }
 }
 

@@ -8,7 +8,7 @@
 #include "engine/PluginProcessor.h"
 #include "tests/engine/FakeMTSService.h"
 #include "support/TestHelpers.h"
-#include "tests/ui/controls/ControlsTestSupport.h"
+#include "support/DesktopHelpers.h"
 #include "tests/ui/theme/GraphicsProbe.h"
 #include "ui/controls/GUIForScaleMicrotuner_MTS.h"
 #include "ui/theme/Ostrel_LookAndFeel_V2.h"

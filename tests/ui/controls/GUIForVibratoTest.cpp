@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/PluginProcessor.h"
-#include "tests/ui/controls/ControlsTestSupport.h"
+#include "support/DesktopHelpers.h"
 #include "tests/ui/theme/GraphicsProbe.h"
 #include "ui/controls/GUIForVibrato.h"
 #include "ui/theme/Ostrel_LookAndFeel_V2.h"

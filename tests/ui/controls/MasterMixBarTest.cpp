@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "tests/ui/controls/ControlsTestSupport.h"
+#include "support/DesktopHelpers.h"
 #include "tests/ui/controls/MixBarTestSupport.h"
 #include "tests/ui/theme/GraphicsProbe.h"
 #include "ui/theme/SharedUIConstants.h"

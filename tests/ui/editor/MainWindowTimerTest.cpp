@@ -115,8 +115,7 @@ TEST_F (MainWindowTimer, SyncChangeRewritesTheRateTextWithoutMovingTheKnob)
     if (rate == nullptr)
         rate = w.createSlider (paramRow ("lforate"), { 681, 236, 48, 56 }, 14);
     w.setBounds (0, 0, 804, 440);
-    w.addToDesktop (0);
-    w.setVisible (true);
+    velloro::test::DesktopWindow onScreen (w);
 
     auto boxText = [rate]
     {
@@ -146,7 +145,6 @@ TEST_F (MainWindowTimer, SyncChangeRewritesTheRateTextWithoutMovingTheKnob)
     w.timerCallback();
     EXPECT_FALSE (w.lfoSyncState);
     EXPECT_EQ (boxText(), freeText);
-    w.removeFromDesktop();
 }
 
 TEST_F (MainWindowTimer, ReadoutRoundsTheHarmonicHalfToEven)
