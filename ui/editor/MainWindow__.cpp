@@ -162,13 +162,14 @@ void MainWindow::buildSoundControls()
     addChildComponent (numberReadout);
     updatePitchMulti1Range();
 
-    // The key-tracking panel opens over the top strip from its "Hi-Ctrl" button.
-    // (The panel's own text takes the 12-point font, and the button its handler,
-    // with the panel and the top bar.)
+    // The key-tracking panel opens over the top strip from its "Hi-Ctrl" button. Its
+    // names take the window's 12-point font before its layout sets them at 9.6.
+    keyTrackPanel.labelFont = arvin.font12;
     keyTrackPanel.setBounds (204, 18, 360, 56);
     addChildComponent (keyTrackPanel);
     hiCtrlToggle.setBounds (342, 75, 44, 12);
     addAndMakeVisible (hiCtrlToggle);
+    hiCtrlToggle.onClick = [this] { keyTrackPanel.setVisible (! keyTrackPanel.isVisible()); };
 
     waveView.setBounds (24, 24, 756, 44);
     waveView.processor = processor;

@@ -1,31 +1,28 @@
-// The main window's 60 ms timer: the host-tempo label, the LFO-send lamps, the rate
-// text after a sync change, the harmonic readout and the blinking MIDI-learn hint.
+// The main window's live views: its 60 ms timer (the host-tempo label, the LFO-send
+// lamps, the rate text after a sync change, the harmonic readout, the blinking
+// MIDI-learn hint) and how it wires the wave view, the panels and the mix bar.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <limits>
+#include <thread>
 
 #include "engine/PluginProcessor.h"
 #include "support/DesktopHelpers.h"
 #include "support/TestHelpers.h"
+#include "tests/ui/editor/WindowOnProcessor.h"
 #include "ui/editor/MainWindow.h"
 
 namespace
 {
-    struct MainWindowTimer : ::testing::Test
+    struct MainWindowTimer : velloro::test::WindowOnProcessor
     {
         void SetUp() override
         {
-            VELLORO_REQUIRE_DISPLAY();
-            processor = std::make_unique<DrovaneAudioProcessor>();
-            setting.folder = processor->dataFolderPath;
-            window = std::make_unique<MainWindow> (*processor, &setting);
-            window->stopTimer();   // the test ticks it
-        }
-
-        void TearDown() override
-        {
-            window.reset();
-            processor.reset();
+            WindowOnProcessor::SetUp();
+            if (IsSkipped())
+                return;
+            build().stopTimer();   // the test ticks it
         }
 
         void setPlain (const char* id, float value)
@@ -33,11 +30,9 @@ namespace
             auto* p = processor->apvts.getParameter (id);
             p->setValueNotifyingHost (p->convertTo0to1 (value));
         }
-
-        std::unique_ptr<DrovaneAudioProcessor> processor;
-        StructSetting setting;
-        std::unique_ptr<MainWindow> window;
     };
+
+    using LiveViews = MainWindowTimer;
 
     const char* const sendIds[] = { "lfoend", "lfoquantize", "lfomix", "lfovolume", "lfoshift" };
 }
@@ -200,4 +195,76 @@ TEST_F (MainWindowTimer, RunsEverySixtyMillisecondsOnItsOwn)
     processor->publishedHostBpm.store (133.0f);
     processor->publishedHostPlaying.store (true);
     EXPECT_TRUE (velloro::test::runMessageLoopUntil ([&] { return w.hostTempoLabel.getText() == "[BPM host 133.00]"; }, 2000));
+}
+
+//==============================================================================
+TEST_F (LiveViews, WaveViewFollowsTheShapeParametersUntilTheWindowGoes)
+{
+    auto& w = *window;
+    EXPECT_EQ (w.waveView.processor, processor.get());
+    EXPECT_TRUE (w.waveView.isTimerRunning());
+
+    // a learnt controller moves the pulse mix on the audio thread: only recorded
+    w.waveView.pendingDirty = false;
+    std::thread controller ([this] { processor->apvts.getParameter ("pl1")->setValueNotifyingHost (0.8f); });
+    controller.join();
+    EXPECT_TRUE (w.waveView.pendingDirty.load());
+    EXPECT_FLOAT_EQ (w.waveView.pendingValues[(size_t) paramRow ("pl1")].load(), 0.8f);
+
+    // after the window the parameters reach nothing (a freed listener would be hit here under ASan)
+    window.reset();
+    std::thread later ([this] { processor->apvts.getParameter ("pl1")->setValueNotifyingHost (0.2f); });
+    later.join();
+    processor->apvts.getParameter ("hr1")->setValueNotifyingHost (0.4f);
+}
+
+TEST_F (LiveViews, HiCtrlOpensTheKeyTrackingPanelInTheWindowsFont)
+{
+    auto& w = *window;
+    EXPECT_FALSE (w.keyTrackPanel.isVisible());
+    for (int row : { paramRow ("kbhz2"), paramRow ("kbgain"), paramRow ("kbEndingSp") })
+    {
+        auto& label = *w.labels[(size_t) row];
+        EXPECT_EQ (label.getParentComponent(), &w.keyTrackPanel);
+        EXPECT_EQ (label.getFont().getTypefacePtr(), w.arvin.font12.getTypefacePtr()) << FxParams[row].id;
+        EXPECT_FLOAT_EQ (label.getFont().getHeight(), 9.6f);
+    }
+
+    w.hiCtrlToggle.triggerClick();
+    ASSERT_TRUE (velloro::test::runMessageLoopUntil ([&] { return w.keyTrackPanel.isVisible(); }, 2000));
+    w.hiCtrlToggle.triggerClick();
+    EXPECT_TRUE (velloro::test::runMessageLoopUntil ([&] { return ! w.keyTrackPanel.isVisible(); }, 2000));
+}
+
+TEST_F (LiveViews, PanelsAndTheMixBarShowTheWindowsKnobs)
+{
+    auto& w = *window;
+    ASSERT_NE (w.masterMixBar, nullptr);
+    auto& bar = *w.masterMixBar;
+    auto parentOf = [&w] (const char* id) { return w.knobs[(size_t) findParamRow (id)]->getParentComponent(); };
+    EXPECT_EQ (parentOf ("nfhertz"), &bar.eqPanel);
+    EXPECT_EQ (parentOf ("ampliWet"), &bar.ampPanel);
+    EXPECT_EQ (parentOf ("delay"), &bar.fxPanel);
+    EXPECT_EQ (parentOf ("sweeprate"), &bar);
+    EXPECT_EQ (parentOf ("volume2"), &bar);
+    EXPECT_EQ (parentOf ("vibdepth"), &w.vibratoPanel);
+    EXPECT_EQ (parentOf ("kbhz2"), &w.keyTrackPanel);
+    EXPECT_EQ (bar.meter.processor, processor.get());
+
+    for (auto* id : { "vibdepth", "vibrate", "vibatck" })
+        EXPECT_EQ (w.labels[(size_t) findParamRow (id)]->getFont().getTypefacePtr(), w.arvin.font12.getTypefacePtr()) << id;
+
+    // the controls of the panels learn controllers like every other knob
+    for (auto* id : { "nfhertz", "kbgain", "vibrate", "volume2" })
+    {
+        auto* knob = w.knobs[(size_t) findParamRow (id)].get();
+        EXPECT_TRUE (std::any_of (w.midiLearnAttachments.begin(), w.midiLearnAttachments.end(), [knob] (const auto& a)
+        {
+            return a != nullptr && a->getParameter() != nullptr && a->getParameter()->paramID == knob->getComponentID();
+        })) << id;
+    }
+
+    // the meter lights from the processor's level
+    processor->outputLevel.store (0.5f);
+    EXPECT_TRUE (velloro::test::runMessageLoopUntil ([&] { return bar.meter.text == "-6"; }, 2000));
 }
