@@ -3,6 +3,8 @@
 // message thread, and the panel's places and fonts.
 #include <gtest/gtest.h>
 
+#include "tests/ui/controls/KnobPanelTestSupport.h"
+
 #include <atomic>
 #include <cmath>
 #include <thread>
@@ -173,10 +175,8 @@ TEST (KeyTrackCurve, DestroyedViewHearsNoMoreChanges)
 
 TEST (KeyTrackPanel, PlacesItsControlsAndWritesTheNote)
 {
-    DrovaneAudioProcessor processor;
-    kelvarine::KnobArray knobs;
-    kelvarine::AttachmentArray atts;
-    kelvarine::LabelArray labels;
+    velloro::test::PanelArrays rig;
+    auto& [processor, knobs, atts, labels] = rig;
     {
         kelvarine::GUIForKBtilt_AndHQ panel (processor, knobs.data(), labels.data(), atts.data());
         panel.setBounds (204, 18, 360, 56);
@@ -231,16 +231,12 @@ TEST (KeyTrackPanel, PlacesItsControlsAndWritesTheNote)
         EXPECT_TRUE (velloro::test::near (probe.at (300, 0), background, 3)) << "top of the gradient";
         EXPECT_TRUE (velloro::test::near (probe.at (300, 40), background.withAlpha ((juce::uint8) 0xcc), 3)) << "below the middle";
     }
-    for (auto& a : atts)
-        a.reset();
 }
 
 TEST (KeyTrackPanel, DrawsInBothThemesWithItsNamesWhole)
 {
-    DrovaneAudioProcessor processor;
-    kelvarine::KnobArray knobs;
-    kelvarine::AttachmentArray atts;
-    kelvarine::LabelArray labels;
+    velloro::test::PanelArrays rig;
+    auto& [processor, knobs, atts, labels] = rig;
     {
         kelvarine::TheArvin arvin (nullptr);
         kelvarine::GUIForKBtilt_AndHQ panel (processor, knobs.data(), labels.data(), atts.data());
@@ -270,6 +266,4 @@ TEST (KeyTrackPanel, DrawsInBothThemesWithItsNamesWhole)
         panel.setLookAndFeel (nullptr);
         kelvarine::rewritePanelColours (true);
     }
-    for (auto& a : atts)
-        a.reset();
 }

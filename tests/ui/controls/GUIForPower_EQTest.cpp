@@ -3,7 +3,7 @@
 // and painting in both themes.
 #include <gtest/gtest.h>
 
-#include "tests/ui/controls/MixBarTestSupport.h"
+#include "tests/ui/controls/KnobPanelTestSupport.h"
 #include "tests/ui/theme/GraphicsProbe.h"
 #include "ui/theme/SharedUIConstants.h"
 

@@ -1,6 +1,8 @@
 // The vibrato panel: its knobs, texts, places and background in both themes.
 #include <gtest/gtest.h>
 
+#include "tests/ui/controls/KnobPanelTestSupport.h"
+
 #include "engine/PluginProcessor.h"
 #include "support/DesktopHelpers.h"
 #include "tests/ui/theme/GraphicsProbe.h"
@@ -10,10 +12,8 @@
 
 TEST (VibratoPanel, KnobsTextsPlacesAndBackground)
 {
-    DrovaneAudioProcessor processor;
-    kelvarine::KnobArray knobs;
-    kelvarine::AttachmentArray atts;
-    kelvarine::LabelArray labels;
+    velloro::test::PanelArrays rig;
+    auto& [processor, knobs, atts, labels] = rig;
     {
         kelvarine::GUIForVibrato panel (processor, knobs.data(), labels.data(), atts.data());
         panel.setBounds (0, 219, 134, 56);
@@ -51,6 +51,4 @@ TEST (VibratoPanel, KnobsTextsPlacesAndBackground)
         }
         kelvarine::rewritePanelColours (true);
     }
-    for (auto& a : atts)
-        a.reset();
 }

@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "support/DesktopHelpers.h"
-#include "tests/ui/controls/MixBarTestSupport.h"
+#include "tests/ui/controls/KnobPanelTestSupport.h"
 #include "tests/ui/theme/GraphicsProbe.h"
 #include "ui/theme/SharedUIConstants.h"
 

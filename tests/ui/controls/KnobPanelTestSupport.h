@@ -1,6 +1,7 @@
 #pragma once
 
-// A master mix bar on a real processor, with the main window's three arrays.
+// A real processor with the main window's three arrays, as the knob panels receive
+// them, and a master mix bar built on them.
 #include <gtest/gtest.h>
 
 #include "engine/PluginProcessor.h"
@@ -10,20 +11,26 @@
 
 namespace velloro::test
 {
-    struct MixBarFixture : ::testing::Test
+    // Attachments go before the knobs they bind.
+    struct PanelArrays
     {
+        ~PanelArrays()
+        {
+            for (auto& a : atts)
+                a.reset();
+        }
+
         DrovaneAudioProcessor processor;
         kelvarine::KnobArray knobs;
         kelvarine::AttachmentArray atts;
         kelvarine::LabelArray labels;
+    };
+
+    struct MixBarFixture : ::testing::Test, PanelArrays
+    {
         std::unique_ptr<MasterMixBar> bar;
 
-        ~MixBarFixture() override
-        {
-            bar.reset();
-            for (auto& a : atts)
-                a.reset();
-        }
+        ~MixBarFixture() override { bar.reset(); }
 
         MasterMixBar& build()
         {
