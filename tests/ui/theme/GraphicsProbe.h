@@ -17,6 +17,7 @@ namespace velloro::test
             int glyph;
             float fontHeight;
             juce::Point<float> origin;   // baseline origin in image pixels
+            juce::Font font;             // as drawn: a squeezed text has a horizontal scale below 1
         };
 
         explicit RecordingRenderer (const juce::Image& image) : juce::LowLevelGraphicsSoftwareRenderer (image) {}
@@ -29,7 +30,8 @@ namespace velloro::test
 
         void drawGlyph (int glyphNumber, const juce::AffineTransform& t) override
         {
-            glyphs.push_back ({ glyphNumber, getFont().getHeight(), { t.getTranslationX(), t.getTranslationY() } });
+            const auto& font = getFont();
+            glyphs.push_back ({ glyphNumber, font.getHeight(), { t.getTranslationX(), t.getTranslationY() }, font });
             juce::LowLevelGraphicsSoftwareRenderer::drawGlyph (glyphNumber, t);
         }
 
