@@ -88,13 +88,20 @@ TEST_F (WindowTexts, EveryFixedTextFitsItsRectangleUnsqueezed)
     auto& w = build();
     w.setBounds (0, 0, 804, 440);
 
-    // Texts that show data: the preset's name and type, the generator's status.
+    // Texts that show data: the preset's name and type, the generator's status; and
+    // the signal-flow button, whose text names it while its face shows the picture
+    // and a question mark.
     const juce::Component* dataTexts[] = { &w.presetsToolbar.nameButton, &w.presetsToolbar.typeDisplay,
-                                           w.brainPanel.findChildWithID (kelvarine::BrainComponent::statusLineId) };
-    // Drawn whole but squeezed within their look-and-feel's limit, in a face that is
-    // not the window's own: the top bar's serif needs 33.5 of the 30 pixels that
-    // "save" is given, at 18 points in its 34-unit button.
-    const std::map<const juce::Component*, juce::String> squeezeAllowed = { { &w.presetsToolbar.saveButton, "save" } };
+                                           w.brainPanel.findChildWithID (kelvarine::BrainComponent::statusLineId),
+                                           &w.flowButton };
+    // Drawn whole but squeezed within their look-and-feel's limit: the top bar's
+    // serif needs 33.5 of the 30 pixels that "save" is given, at 18 points in its
+    // 34-unit button; the browser's warning is given the width of its text with a
+    // space either side, which is less than the text and the label's border.
+    const std::map<const juce::Component*, juce::String> squeezeAllowed = {
+        { &w.presetsToolbar.saveButton, "save" },
+        { &w.presetsToolbar.browser.unsavedWarning, kelvarine::PresetsPanel::unsavedText }
+    };
 
     juce::StringArray offenders;
     int checked = 0;
