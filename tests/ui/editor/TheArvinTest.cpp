@@ -147,6 +147,26 @@ TEST (TheArvin, EachOwnerHasItsOwnTypeface)
     EXPECT_EQ (second.font12.getTypefacePtr()->getName(), "Arvin");
 }
 
+TEST (TheArvin, KnobNamesFitTheirLabelsUnsqueezed)
+{
+    // A knob's name is drawn in the 14-point font with kerning 0.05, never squeezed,
+    // inside the label's border of 5 either side, in label sizes the window uses (a
+    // face as wide as DejaVu Sans Bold needs 33 pixels for "Gain", 46 for "Select").
+    TheArvin arvin (nullptr);
+    const auto nameFont = arvin.font14.withExtraKerningFactor (0.05f);
+    const juce::BorderSize<int> border (1, 5, 1, 5);
+    const struct { const char* name; int width, height; } labels[] = {
+        { "Gain", 38, 12 }, { "Sat", 38, 14 }, { "Velo", 48, 12 }, { "Pitch", 48, 14 },
+        { "Width", 48, 14 }, { "Start", 48, 14 }, { "Select", 48, 14 }, { "D", 24, 12 }
+    };
+    for (const auto& l : labels)
+    {
+        const auto inside = border.subtractedFrom (juce::Rectangle<int> (l.width, l.height));
+        EXPECT_LE (nameFont.getStringWidthFloat (l.name), (float) inside.getWidth())
+            << l.name << " in a label " << l.width << " wide";
+    }
+}
+
 TEST (EmbeddedFaces, NoFixedTextDrawsTheBox)
 {
     for (const auto& f : faces)
