@@ -93,13 +93,7 @@ namespace
     // The extent of a character's outline, in units of the font height.
     juce::Rectangle<float> outlineBounds (juce::Typeface& face, juce::juce_wchar c)
     {
-        juce::Array<int> glyphs;
-        juce::Array<float> offsets;
-        face.getGlyphPositions (juce::String::charToString (c), glyphs, offsets);
-        juce::Path path;
-        if (glyphs.size() == 1)
-            face.getOutlineForGlyph (glyphs[0], path);
-        return path.getBounds();
+        return velloro::test::glyphPath (face, c).getBounds();
     }
 
     // The characters of `text` that `face` draws as its missing-glyph box.

@@ -73,9 +73,9 @@ namespace velloro::test
         return juce::Typeface::createSystemTypefaceFor (data, (size_t) size);
     }
 
-    // The outline a face draws for one character, as text. A character the face
-    // lacks draws its missing-glyph box, so it has the box's outline.
-    inline juce::String glyphOutline (juce::Typeface& face, juce::juce_wchar c)
+    // The outline a face draws for one character, in units of the font height. A
+    // character the face lacks draws its missing-glyph box, so it has the box's outline.
+    inline juce::Path glyphPath (juce::Typeface& face, juce::juce_wchar c)
     {
         juce::Array<int> glyphs;
         juce::Array<float> offsets;
@@ -83,7 +83,13 @@ namespace velloro::test
         juce::Path path;
         if (glyphs.size() == 1)
             face.getOutlineForGlyph (glyphs[0], path);
-        return path.toString();
+        return path;
+    }
+
+    // The same outline as text, to compare outlines.
+    inline juce::String glyphOutline (juce::Typeface& face, juce::juce_wchar c)
+    {
+        return glyphPath (face, c).toString();
     }
 
     // Counts the pixels of a region that satisfy a test.
