@@ -97,11 +97,15 @@ TEST_F (WindowTexts, EveryFixedTextFitsItsRectangleUnsqueezed)
     // Drawn whole but squeezed within their look-and-feel's limit: the top bar's
     // serif needs 33.5 of the 30 pixels that "save" is given, at 18 points in its
     // 34-unit button; the browser's warning is given the width of its text with a
-    // space either side, which is less than the text and the label's border.
-    const std::map<const juce::Component*, juce::String> squeezeAllowed = {
+    // space either side, which is less than the text and the label's border; the
+    // equaliser's "ON" toggles are 12 units square, 10 inside for 10.8 at 11.4 points.
+    std::map<const juce::Component*, juce::String> squeezeAllowed = {
         { &w.presetsToolbar.saveButton, "save" },
         { &w.presetsToolbar.browser.unsavedWarning, kelvarine::PresetsPanel::unsavedText }
     };
+    if (w.masterMixBar != nullptr)
+        for (const auto* toggle : { &w.masterMixBar->eqPanel.nfToggle, &w.masterMixBar->eqPanel.hsToggle })
+            squeezeAllowed[toggle] = "ON";
 
     juce::StringArray offenders;
     int checked = 0;
