@@ -198,11 +198,6 @@ void MainWindow::updateTextBoxColourAndLookAndFeelChange()
     {
         if (auto* knob = knobs[(size_t) row].get())
         {
-            if (row == paramRow ("bpfilter1"))
-                for (auto* child : knob->getChildren())
-                    if (auto* text = dynamic_cast<juce::Label*> (child))
-                        text->setFont (arvin.font12);
-
             knob->setColour (juce::Slider::backgroundColourId,
                              darkTheme ? kelvarine::colPlainDark : lookColourOrBlack (*look, juce::Slider::backgroundColourId));
             knob->setColour (juce::Slider::rotarySliderFillColourId, juce::Colour (0xff464498));
@@ -216,6 +211,12 @@ void MainWindow::updateTextBoxColourAndLookAndFeelChange()
                      || row == paramRow ("drymix") || row == paramRow ("submix"))
                 knob->setColour (juce::Slider::backgroundColourId,
                                  darkerByFiveSevenths (look->paletteColour (kelvarine::OstrelLookAndFeel_V1::widgetBackground)));
+
+            // After the colours: a slider makes its text box anew on every colour change.
+            if (row == paramRow ("bpfilter1"))
+                for (auto* child : knob->getChildren())
+                    if (auto* text = dynamic_cast<juce::Label*> (child))
+                        text->setFont (arvin.font12);
         }
         if (auto* label = labels[(size_t) row].get())
             label->setColour (juce::Label::textColourId, lookColourOrBlack (*look, juce::Label::textColourId));
@@ -230,6 +231,7 @@ void MainWindow::updateTextBoxColourAndLookAndFeelChange()
     brainPanel.repaint();
     brainButton.setLookAndFeel (toolbarLookAndFeel.get());
 }
+
 void MainWindow::keepColoursForTheSendLFOSwitch() {}
 void MainWindow::applyTooltips() {}
 void MainWindow::showMidiCCMapViewer() {}
