@@ -1,5 +1,6 @@
 #include "engine/MidiCCLearnManager.h"
 
+#include "engine/StoredXmlReader.h"
 #include "engine/TextNumbers.h"
 
 #include <algorithm>
@@ -12,6 +13,9 @@ namespace kelvarine
     {
         const char* const mapRootName = "MIDICCMap";
         const char* const bindingName = "Binding";
+
+        // The writer lists at most 512 bindings two deep.
+        constexpr StoredXmlReader::Limits mapFileLimits { 1u << 20, 8, 4096 };
 
         // Ranges from files and dialogs are normalised values; anything else (NaN
         // included) falls back to the given edge.
@@ -265,13 +269,13 @@ namespace kelvarine
         if (valueTreeState == nullptr || ! mapFile.existsAsFile())
             return;
 
-        auto xml = juce::XmlDocument (mapFile).getDocumentElement();
+        auto xml = StoredXmlReader::parseFile (mapFile, mapFileLimits);
 
         if (xml == nullptr)
         {
             // Unreadable: the table stays as it is, and the file is kept aside before
             // anything overwrites it.
-            keepUnreadableFile = true;
+            backUpReadFile = true;
             return;
         }
 
@@ -280,32 +284,70 @@ namespace kelvarine
         for (auto& row : slots)
             for (auto& slot : row)
                 slot.parameter.store (nullptr, std::memory_order_release);
-        dirty.store (true);
 
-        if (! xml->getTagName().equalsIgnoreCase (mapRootName))
-        {
-            keepUnreadableFile = true;
-            return;
-        }
+        // Anything the file lists that the table cannot hold as listed is kept in the
+        // backup before the first rewrite would drop it.
+        const bool foreignRoot = ! xml->getTagName().equalsIgnoreCase (mapRootName);
+        bool dropsSomething = foreignRoot;
+        int placed = 0;
 
         for (auto* element : xml->getChildIterator())
         {
+            if (foreignRoot)
+                break;   // nothing of another document is a binding
+
             if (! element->getTagName().equalsIgnoreCase (bindingName))
+            {
+                dropsSomething = true;
                 continue;
+            }
+
+            int known = 0;
+            for (const char* name : { "cc", "paramID", "min", "max" })
+                known += element->hasAttribute (name) ? 1 : 0;
+            if (element->getNumAttributes() > known)
+                dropsSomething = true;
 
             const int cc = element->hasAttribute ("cc") ? parseIntSaturating (element->getStringAttribute ("cc")) : -1;
             auto* parameter = valueTreeState->getParameter (element->getStringAttribute ("paramID"));
 
             if (parameter == nullptr || cc < 0 || cc >= numControllers)
-                continue;
-
-            auto bound = [element] (const char* name, double fallback)
             {
-                return element->hasAttribute (name) ? parseDoubleSafely (element->getStringAttribute (name)) : fallback;
+                dropsSomething = true;
+                continue;
+            }
+
+            const auto rangeEnd = [&] (const char* name, double fallback)
+            {
+                if (! element->hasAttribute (name))
+                    return (float) fallback;
+                const auto text = element->getStringAttribute (name);
+                bool isNumber = false;
+                const double read = parseDoubleSafely (text, isNumber);
+                const double kept = sanitisedNumber (text, { 0.0, 1.0, fallback });
+                if (! isNumber || kept != read)
+                    dropsSomething = true;
+                return (float) kept;
             };
-            const Range range { clampNormalised (bound ("min", 0.0), 0.0f), clampNormalised (bound ("max", 1.0), 1.0f) };
-            bindLocked (parameter, cc, range);
+            const Range range { rangeEnd ("min", 0.0), rangeEnd ("max", 1.0) };
+
+            if (bindLocked (parameter, cc, range) != nullptr)
+                ++placed;
+            else
+                dropsSomething = true;   // the controller is full
         }
+
+        // A parameter listed twice keeps only its last binding.
+        int occupied = 0;
+        for (auto& row : slots)
+            for (auto& slot : row)
+                occupied += slot.parameter.load (std::memory_order_relaxed) != nullptr ? 1 : 0;
+        if (occupied != placed)
+            dropsSomething = true;
+
+        // The table now holds what the file holds: reading it is no change to save.
+        dirty.store (false);
+        backUpReadFile = dropsSomething;
     }
 
     void MidiCCLearnManager::saveToFile (const juce::File& file) const
@@ -332,7 +374,7 @@ namespace kelvarine
 
     bool MidiCCLearnManager::writeMapFile()
     {
-        if (keepUnreadableFile && mapFile.existsAsFile())
+        if (backUpReadFile && mapFile.existsAsFile())
         {
             auto backup = mapFile.getSiblingFile (mapFile.getFileName() + ".bak");
             if (backup.exists())
@@ -344,7 +386,7 @@ namespace kelvarine
             backupFile = backup;
         }
 
-        keepUnreadableFile = false;
+        backUpReadFile = false;
         saveToFile (mapFile);
         return true;
     }

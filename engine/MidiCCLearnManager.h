@@ -78,9 +78,9 @@ namespace kelvarine
 
         bool isDirty() const noexcept { return dirty.load(); }
 
-        // A map file that existed but could not be read is copied here before it is
-        // first overwritten, so a damaged or foreign file never costs the user their
-        // bindings without a trace.
+        // A map file that could not be read, or that lists anything the table could not
+        // take as listed, is copied here before it is first overwritten, so a damaged or
+        // foreign file never costs the user their bindings without a trace.
         juce::File getBackupFile() const { return backupFile; }
 
     private:
@@ -99,8 +99,8 @@ namespace kelvarine
         Binding* bindLocked (juce::RangedAudioParameter* parameter, int cc, std::optional<Range> range) noexcept;
         bool removeEverywhere (const juce::RangedAudioParameter* parameter) noexcept;
 
-        // Writes the table to mapFile, first keeping a copy of a file that could not
-        // be read. Returns false when the copy failed and nothing was written.
+        // Writes the table to mapFile, first keeping a copy of a file whose content the
+        // table did not take whole. Returns false when the copy failed and nothing was written.
         bool writeMapFile();
 
         // Serialises the operations that move bindings, so a learn on the audio thread
@@ -114,7 +114,7 @@ namespace kelvarine
         std::atomic<juce::RangedAudioParameter*> learnTarget { nullptr };
         std::atomic<bool> dirty { false };
 
-        bool keepUnreadableFile = false;
+        bool backUpReadFile = false;
         juce::File backupFile;
 
         JUCE_DECLARE_NON_COPYABLE (MidiCCLearnManager)

@@ -709,42 +709,58 @@ void DrovaneAudioProcessor::setStateInformation (const void* data, int sizeInByt
     if (xml == nullptr)
         return;
 
+    // The children are taken off the root first (each from the front, at no cost), so
+    // the extras can be set aside while the tree is built: removing them from a built
+    // tree one by one would take time quadratic in their number.
+    std::vector<std::unique_ptr<juce::XmlElement>> children;
+    while (auto* child = xml->getFirstChildElement())
+    {
+        xml->removeChildElement (child, false);
+        children.emplace_back (child);
+    }
+
     auto tree = juce::ValueTree::fromXml (*xml);
     if (! tree.isValid())
         return;
 
-    const auto tempo = tree.getChildWithName (bpmInternalId);
-    bpmInternal.store (PluginStateBlock::restoredTempo (tempo.getProperty (valueId, 120.0)));
-
-    // Only the roots the microtuner panel offers; text is read like atoi.
-    const auto tuner = tree.getChildWithName (microtunerId);
-    scaleRoot.store (juce::jlimit (0, 11, parseIntSaturating (tuner.getProperty (scaleRootId, 0).toString())));
-
-    // The browser may hold this very tree: its content is replaced, the object stays.
-    const auto filter = tree.getChildWithName (filterTreeState.getType());
-    if (filter.isValid())
-        filterTreeState.copyPropertiesAndChildrenFrom (filter, nullptr);
-
-    // Every child of the three types goes, not just the first: one left behind would
-    // come before the fresh one in every later save and win the next restore.
-    for (int i = tree.getNumChildren(); --i >= 0;)
-    {
-        const auto child = tree.getChild (i);
-        if (child.hasType (bpmInternalId) || child.hasType (microtunerId) || child.hasType (filterTreeState.getType()))
-            tree.removeChild (i, nullptr);
-    }
-
     if (tree.hasType ("Quarn_Pad"))
     {
         juce::ValueTree converted (apvts.state.getType());
-        converted.copyPropertiesAndChildrenFrom (tree, nullptr);
+        converted.copyPropertiesFrom (tree, nullptr);
         tree = converted;
     }
+
+    // Only the first child of each extra type is read, but none of them stays: one left
+    // behind would come before the fresh one in every later save and win the next restore.
+    juce::ValueTree tempo, tuner, filter;
+    for (const auto& child : children)
+    {
+        const auto& type = child->getTagName();
+        auto* extra = type == bpmInternalId ? &tempo
+                    : type == microtunerId ? &tuner
+                    : type == filterTreeState.getType().toString() ? &filter
+                    : nullptr;
+
+        if (extra == nullptr)
+            tree.appendChild (juce::ValueTree::fromXml (*child), nullptr);
+        else if (! extra->isValid())
+            *extra = juce::ValueTree::fromXml (*child);
+    }
+    children.clear();
+
+    bpmInternal.store (PluginStateBlock::restoredTempo (tempo.getProperty (valueId, 120.0)));
+
+    // Only the roots the microtuner panel offers; text is read like atoi.
+    scaleRoot.store (juce::jlimit (0, 11, parseIntSaturating (tuner.getProperty (scaleRootId, 0).toString())));
+
+    // The browser may hold this very tree: its content is replaced, the object stays.
+    if (filter.isValid())
+        filterTreeState.copyPropertiesAndChildrenFrom (filter, nullptr);
 
     if (! tree.hasType (apvts.state.getType()))
         return;
 
-    PluginStateBlock::sanitiseParameterValues (tree);
+    PluginStateBlock::sanitiseParameterValues (tree, apvts);
     apvts.replaceState (tree);   // also clears the undo history
     presetManager.adoptRestoredState (tree);
 }

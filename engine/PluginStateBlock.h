@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "engine/StoredXmlReader.h"
+
 #include <memory>
 
 // The pieces of the plug-in state that sit between the byte block and the
@@ -10,29 +12,14 @@
 // host, a saved file), so reading it must hold against any bytes.
 struct PluginStateBlock
 {
-    // Deeper than any state this program writes, shallow enough that the
-    // recursive XML parser and tree copies stay far from the stack limit.
-    static constexpr int maxNestingDepth = 256;
+    // A state is a few kilobytes; these bound whatever else a block may carry
+    // (the browser's filter state, children of later versions).
+    static constexpr StoredXmlReader::Limits limits { 16u << 20, 256, 65536 };
 
     // Same acceptance as juce::AudioProcessor::getXmlFromBinary (more than 8 bytes,
-    // the magic, a stored length above 0, min (length, size - 8) bytes of UTF-8),
-    // but the text is decoded strictly (see decodeUtf8), and documents nested deeper
-    // than maxNestingDepth or carrying a document type (whose entities the parser
-    // would expand without bound) are refused. Null when the block is refused.
+    // the magic, a stored length above 0, min (length, size - 8) bytes of text),
+    // read by the stored-data reader within `limits`. Null when the block is refused.
     static std::unique_ptr<juce::XmlElement> readXml (const void* data, int sizeInBytes);
-
-    // UTF-8 text up to the first zero byte, with every malformed, overlong or
-    // truncated sequence replaced by U+FFFD: the framework's string code trusts its
-    // text to be well formed and reads past the end of a broken sequence.
-    static juce::String decodeUtf8 (const char* data, size_t numBytes);
-
-    // A cheap pre-scan of the XML text: false for nesting beyond `maxDepth`, a
-    // document type declaration, or text ending inside a hexadecimal character
-    // reference (which the framework's parser would read past).
-    static bool isSafeToParse (const juce::String& xmlText, int maxDepth = maxNestingDepth);
-
-    // Text elements anywhere below `element` are dropped.
-    static void removeTextElements (juce::XmlElement& element);
 
     // Writer's fill-in: every direct "PARAM" child (tag case ignored) whose second
     // attribute is empty or missing gets the default of the table row named by its
@@ -40,13 +27,13 @@ struct PluginStateBlock
     // clamped value, the one the parameter really starts at.
     static void fillInEmptyValues (juce::XmlElement& stateXml);
 
-    // Reader's guard: the child each parameter will be bound to (the last one
-    // carrying its ID) gets a value the parameter can hold. Values outside the row's range are clamped (as the
-    // framework would, without its assertion); values that are not numbers would
-    // otherwise make the parameter NaN, so they take the row's default.
-    static void sanitiseParameterValues (juce::ValueTree& state);
+    // Reader's guard: the parameter state reads the value of every child that carries
+    // a parameter's ID, whatever the child is called, so each such value becomes the
+    // sanitised number (out of range clamped, no number at all the default) before
+    // the parameter state sees it.
+    static void sanitiseParameterValues (juce::ValueTree& state, const juce::AudioProcessorValueTreeState& parameters);
 
     // The internal tempo from its stored value: not a positive finite number gives
     // 120, the rest is kept within 1..999.
-    static float restoredTempo (const juce::var& stored) noexcept;
+    static float restoredTempo (const juce::var& stored);
 };

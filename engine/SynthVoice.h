@@ -3,6 +3,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -336,7 +337,8 @@ private:
 
 inline float SynthVoiceMPE::stepVibrato (bool refreshRate, float refreshedRate, float refreshedIncrement) noexcept
 {
-    const float vp = juce::jlimit (0.0f, 2047.999f, vibratoPhase);
+    // NaN-safe: a phase that is not a number reads the table's start.
+    const float vp = vibratoPhase > 0.0f ? std::min (vibratoPhase, 2047.999f) : 0.0f;
     const int vk = (int) vp;
     const float vibrato = vibratoTable[vk] + (vp - (float) vk) * (vibratoTable[vk + 1] - vibratoTable[vk]);
     vibratoPhase += vibratoIncrement;

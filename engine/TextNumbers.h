@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include "engine/FxParams.h"
+
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -86,6 +88,93 @@ inline double parseDoubleSafely (const juce::String& text) noexcept
 inline double numberFromVar (const juce::var& v) noexcept
 {
     return v.isString() ? parseDoubleSafely (v.toString()) : (double) v;
+}
+
+// What a stored number may be: its range, and what stands for it when it is no
+// number at all (unreadable text, nothing, not finite).
+struct StoredRange
+{
+    double min, max, fallback;
+};
+
+// The gate every number from a file or a host passes before anything else reads it:
+// not a number or not finite gives the fallback, anything else is clamped into the
+// range. Whatever is handed on afterwards is this number, never the text it came as
+// (the framework's own reader overflows on long exponents).
+inline double sanitisedNumber (const juce::var& stored, StoredRange range)
+{
+    double value = range.fallback;
+
+    if (stored.isString())
+    {
+        bool isNumber = false;
+        value = parseDoubleSafely (stored.toString(), isNumber);
+        if (! isNumber)
+            return range.fallback;
+    }
+    else if (stored.isDouble() || stored.isInt() || stored.isInt64() || stored.isBool())
+    {
+        value = (double) stored;
+    }
+    else
+    {
+        return range.fallback;
+    }
+
+    if (! std::isfinite (value))
+        return range.fallback;
+    return value < range.min ? range.min : (value > range.max ? range.max : value);
+}
+
+// Whether stored text may be handed on as it stands: a plain decimal number (a sign,
+// digits with at most one point, an exponent of at most three digits, nothing else)
+// that the sanitiser keeps unchanged. Other text is replaced by the sanitised number.
+inline bool keepsStoredText (const juce::String& text, StoredRange range)
+{
+    const auto* p = text.toRawUTF8();
+    const auto digitsFrom = [] (const char*& q, int maxDigits)
+    {
+        int n = 0;
+        while (*q >= '0' && *q <= '9' && n <= maxDigits)
+            ++q, ++n;
+        return n;
+    };
+
+    const char* q = p;
+    if (*q == '-' || *q == '+')
+        ++q;
+    int mantissa = digitsFrom (q, 40);
+    if (*q == '.')
+        mantissa += digitsFrom (++q, 40);
+    if (mantissa == 0 || mantissa > 40)
+        return false;
+    if (*q == 'e' || *q == 'E')
+    {
+        ++q;
+        if (*q == '-' || *q == '+')
+            ++q;
+        const int exponent = digitsFrom (q, 3);
+        if (exponent == 0 || exponent > 3)
+            return false;
+    }
+    if (*q != 0)
+        return false;
+
+    const double value = parseDoubleSafely (text);
+    return std::isfinite (value) && value >= range.min && value <= range.max;
+}
+
+// A parameter's range, with its default standing in for what is no number: the
+// table's own values for the synthesizer's parameters (the default as written there,
+// not as it comes back through the normalised range).
+template <typename RangedParameter>
+StoredRange storedRangeOf (const RangedParameter& parameter)
+{
+    if (const int row = findParamRow (parameter.paramID.toRawUTF8()); row >= 0)
+        return { (double) FxParams[row].minValue, (double) FxParams[row].maxValue, (double) effectiveDefault (row) };
+
+    const auto& range = parameter.getNormalisableRange();
+    return { (double) range.start, (double) range.end, (double) parameter.convertFrom0to1 (parameter.getDefaultValue()) };
 }
 
 // A number read from typed text as a float that is always finite: "nan" reads 0,

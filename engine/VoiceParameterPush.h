@@ -23,12 +23,22 @@ struct VoiceParameterValues
     float operator[] (int row) const noexcept { return raw[(size_t) row]; }
     float& operator[] (int row) noexcept { return raw[(size_t) row]; }
 
-    // Fills the values from any `float (int row)` reader, such as the processor's getRawValue.
+    // Fills the values from any `float (int row)` reader, such as the processor's
+    // getRawValue. Each is brought into its row's range, NaN to the row's default: a
+    // value a host or a damaged file put there never reaches a voice.
     template <typename Reader>
     void readFrom (Reader&& rawValueOfRow)
     {
         for (int row = 0; row < kNumParams; ++row)
-            raw[(size_t) row] = rawValueOfRow (row);
+            raw[(size_t) row] = clampedToRow (row, rawValueOfRow (row));
+    }
+
+    static float clampedToRow (int row, float value) noexcept
+    {
+        const auto& p = FxParams[row];
+        if (value >= p.minValue)
+            return value <= p.maxValue ? value : p.maxValue;
+        return value < p.minValue ? p.minValue : effectiveDefault (row);   // NaN fails both tests
     }
 
     // Every row at its effective default.

@@ -1,5 +1,6 @@
 #include "presets/Brain.h"
 
+#include "engine/StoredXmlReader.h"
 #include "engine/TextNumbers.h"
 
 #include "presets/Kelvarine_Platform.h"
@@ -15,18 +16,15 @@ namespace kelvarine
 {
     namespace
     {
-        // A stored vector value: normalised, so a damaged one is pulled into 0..1
-        // and one that is not a number at all counts as missing.
+        // The database nests four deep and holds about a hundred elements per rated
+        // sound; a file far beyond that is damaged.
+        constexpr StoredXmlReader::Limits dataFileLimits { (size_t) Brain::maxDataFileBytes, 16, 1 << 20 };
+
+        // A stored vector value: normalised, so a damaged one is pulled into 0..1,
+        // and one that is missing or no number at all stands in the middle.
         float readVectorValue (const juce::XmlElement& p)
         {
-            if (! p.hasAttribute ("v"))
-                return 0.5f;
-
-            bool isNumber = false;
-            const auto value = parseDoubleSafely (p.getStringAttribute ("v"), isNumber);
-            if (! isNumber)
-                return 0.0f;   // no number at all reads as 0, as the framework reads it
-            return std::isfinite (value) ? (float) juce::jlimit (0.0, 1.0, value) : 0.5f;
+            return (float) sanitisedNumber (p.getStringAttribute ("v", "0.5"), { 0.0, 1.0, 0.5 });
         }
 
         const juce::XmlElement* firstChildIgnoringCase (const juce::XmlElement& xml, const char* tag)
@@ -84,8 +82,7 @@ namespace kelvarine
         if (! dataFile.existsAsFile())
             return;
 
-        // The database nests four deep; a far deeper file is damaged.
-        const auto xml = PresetText::parseXmlFile (dataFile, maxDataFileBytes, 16);
+        const auto xml = StoredXmlReader::parseFile (dataFile, dataFileLimits);
         if (xml == nullptr || xml->getTagName() != "BRAIN_DATA")
             return;
 
@@ -173,7 +170,7 @@ namespace kelvarine
             };
 
             if (search (state))
-                vector.push_back (param->convertTo0to1 ((float) (double) found.getProperty ("value", 0.0)));
+                vector.push_back (param->convertTo0to1 ((float) sanitisedNumber (found.getProperty ("value", 0.0), storedRangeOf (*param))));
             else
                 vector.push_back (param->getValue());
         }

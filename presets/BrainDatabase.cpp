@@ -1,5 +1,8 @@
 #include "presets/BrainDatabase.h"
 
+#include <unordered_map>
+#include <unordered_set>
+
 namespace kelvarine
 {
     namespace
@@ -44,23 +47,47 @@ namespace kelvarine
     juce::StringArray BrainDatabase::getKnownTags() const
     {
         juce::StringArray tags;
+        std::unordered_set<juce::String> seen;   // compares exactly
         for (const auto& e : entries)
-            if (e.quality > 0 && ! tags.contains (e.tag))   // contains() compares exactly
+            if (e.quality > 0 && seen.insert (e.tag).second)
                 tags.add (e.tag);
         tags.sort (true);
         return tags;
     }
 
+    std::vector<BrainDatabase::EntryList> BrainDatabase::getUsableByTags (const juce::StringArray& tags) const
+    {
+        std::unordered_map<juce::String, size_t> position;
+        for (int t = 0; t < tags.size(); ++t)
+            position.emplace (tags[t], (size_t) t);
+
+        std::vector<EntryList> lists ((size_t) tags.size());
+        for (const auto& e : entries)
+            if (e.quality > 0)
+                if (const auto found = position.find (e.tag); found != position.end())
+                    lists[found->second].push_back (&e);
+        return lists;
+    }
+
     float BrainDatabase::tagMean (const juce::String& tag, int index) const
     {
-        float mean = 0.5f;
-        weightedMean (getUsableByTag (tag), index, mean);
-        return mean;
+        return meanOf (getUsableByTag (tag), index);
     }
 
     float BrainDatabase::intraTagVariance (const juce::String& tag, int index) const
     {
-        const auto list = getUsableByTag (tag);
+        return varianceOf (getUsableByTag (tag), index);
+    }
+
+    float BrainDatabase::meanOf (const EntryList& list, int index)
+    {
+        float mean = 0.5f;
+        weightedMean (list, index, mean);
+        return mean;
+    }
+
+    float BrainDatabase::varianceOf (const EntryList& list, int index)
+    {
         if (list.size() < 2)
             return 1.0f;
 

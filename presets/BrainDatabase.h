@@ -32,6 +32,14 @@ namespace kelvarine
         // Weighted variance of one position within a tag; 1 for fewer than two entries.
         float intraTagVariance (const juce::String& tag, int index) const;
 
+        // The usable entries of each tag, in order, gathered in one pass, and the same two
+        // statistics over such a list: what the weights need for every tag and position
+        // without walking the whole database each time.
+        using EntryList = std::vector<const LabelledPreset*>;
+        std::vector<EntryList> getUsableByTags (const juce::StringArray& tags) const;
+        static float meanOf (const EntryList& list, int index);
+        static float varianceOf (const EntryList& list, int index);
+
         std::vector<LabelledPreset> entries;
     };
 }

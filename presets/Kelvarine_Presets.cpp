@@ -1,8 +1,10 @@
 #include "presets/Kelvarine_Presets.h"
 
+#include "engine/TextNumbers.h"
 #include "presets/Kelvarine_Platform.h"
 
 #include <algorithm>
+#include <cfloat>
 
 namespace kelvarine
 {
@@ -24,24 +26,28 @@ namespace kelvarine
     const juce::String PresetManager::extension (".xml");
 
     //==============================================================================
-    bool Preset::saveMetadata (const ProgramMetadata& metadata)
+    bool Preset::setMetadata (const ProgramMetadata& metadata)
     {
         name = metadata.name;
         author = metadata.author;
         type = metadata.type;
         text = metadata.text;
 
-        auto tree = metadata.createUpdatedValueTree (juce::ValueTree::fromXml (*this));
+        const auto tree = metadata.createUpdatedValueTree (juce::ValueTree::fromXml (*this));
         if (! tree.isValid())
             return false;
 
-        auto xml = tree.createXml();
+        const auto xml = tree.createXml();
         if (xml == nullptr)
             return false;
 
         static_cast<juce::XmlElement&> (*this) = *xml;
+        return true;
+    }
 
-        if (path.isEmpty())
+    bool Preset::saveMetadata (const ProgramMetadata& metadata)
+    {
+        if (! setMetadata (metadata) || path.isEmpty())
             return false;
 
         auto target = juce::File (path);
@@ -51,7 +57,7 @@ namespace kelvarine
         if (isFactory && ! ownsPathFile && target.exists())
             target = PresetFileName::uniqueFile (target.getParentDirectory(), target.getFileNameWithoutExtension(), {});
 
-        if (! PresetText::writeXmlFile (*xml, target))
+        if (! PresetText::writeXmlFile (*this, target))
             return false;
 
         path = target.getFullPathName();
@@ -78,15 +84,6 @@ namespace kelvarine
     PresetManager::~PresetManager()
     {
         apvts.state.removeListener (this);
-    }
-
-    std::vector<juce::String> PresetManager::parameterIds() const
-    {
-        std::vector<juce::String> ids;
-        for (auto* p : apvts.processor.getParameters())
-            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
-                ids.push_back (ranged->getParameterID());
-        return ids;
     }
 
     juce::File PresetManager::resolveFactoryCopyPath (const juce::File& userCopy) const
@@ -126,8 +123,7 @@ namespace kelvarine
 
             for (const auto& file : files)
             {
-                // Presets nest two deep; anything far deeper is not one.
-                auto document = PresetText::parseXmlFile (file, maxPresetFileBytes, 32);
+                auto document = StoredXmlReader::parseFile (file, presetFileLimits);
                 if (document == nullptr)
                     continue;
 
@@ -204,6 +200,21 @@ namespace kelvarine
                 child = next;
             }
 
+            // The parameter state reads the value of every child carrying a parameter's
+            // ID, whatever the child is called: each becomes the sanitised number.
+            for (auto* child : xml.getChildIterator())
+            {
+                if (! child->hasAttribute (valueProperty))
+                    continue;
+                if (auto* param = apvts.getParameter (child->getStringAttribute (idProperty)))
+                {
+                    const auto stored = child->getStringAttribute (valueProperty);
+                    const auto range = storedRangeOf (*param);
+                    if (! keepsStoredText (stored, range))
+                        child->setAttribute (valueProperty, PresetText::formatSignificant (sanitisedNumber (stored, range)));
+                }
+            }
+
             for (auto* child : xml.getChildWithTagNameIterator (paramType.toString()))
             {
                 if (child->hasAttribute (valueProperty))
@@ -267,7 +278,8 @@ namespace kelvarine
                 candidate = preset->name + " (" + juce::String ((juce::uint64) count) + ")";
             } while (nameCounts.find (candidate) != nameCounts.end());
 
-            preset->saveMetadata ({ candidate, preset->author, preset->type, preset->text });
+            // Renamed in the list only: the user's file stays as it is until they save it.
+            preset->setMetadata ({ candidate, preset->author, preset->type, preset->text });
             nameCounts[candidate] = 1;
         }
 
@@ -472,20 +484,30 @@ namespace kelvarine
 
     juce::ValueTree PresetManager::cleanStateForSaving (const juce::ValueTree& state)
     {
-        std::map<juce::String, double> values;
+        std::map<juce::String, juce::var> values;
         for (const auto& child : state)
             if (child.getType() == paramType)
-                values[child.getProperty (idProperty).toString()] = (double) child.getProperty (valueProperty, 0.0);
+                values[child.getProperty (idProperty).toString()] = child.getProperty (valueProperty);
 
         juce::ValueTree cleaned (state.getType());
         cleaned.copyPropertiesFrom (state, nullptr);
 
-        for (const auto& id : parameterIds())
+        for (auto* p : apvts.processor.getParameters())
         {
+            auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
+            if (ranged == nullptr)
+                continue;
+
+            const auto& id = ranged->getParameterID();
             const auto found = values.find (id);
+            const bool held = found != values.end() && ! found->second.isVoid();
+            // Read safely, but not clamped: this only changes the form of a state.
+            const StoredRange anyValue { -DBL_MAX, DBL_MAX, storedRangeOf (*ranged).fallback };
+            const auto value = held ? sanitisedNumber (found->second, anyValue) : 0.0;
+
             juce::ValueTree param (paramType);
             param.setProperty (idProperty, id, nullptr);
-            param.setProperty (valueProperty, PresetText::formatSignificant (found != values.end() ? found->second : 0.0), nullptr);
+            param.setProperty (valueProperty, PresetText::formatSignificant (value), nullptr);
             cleaned.appendChild (param, nullptr);
         }
 

@@ -9,6 +9,7 @@
 #include <set>
 #include <vector>
 
+#include "engine/StoredXmlReader.h"
 #include "presets/PresetFileName.h"
 #include "presets/ProgramMetadata.h"
 
@@ -32,6 +33,10 @@ namespace kelvarine
         // A factory preset writes a user copy, and never over a file that is not
         // its own copy: then it takes the next free name beside it.
         bool saveMetadata (const ProgramMetadata& metadata);
+
+        // Stores the metadata in memory only: the texts and the document (false when
+        // the document could not take it).
+        bool setMetadata (const ProgramMetadata& metadata);
 
         juce::String name, author, type, text, path;
 
@@ -97,8 +102,8 @@ namespace kelvarine
 
         static const juce::String extension;
 
-        // Preset files above this size are not read: a preset is a few kilobytes.
-        static constexpr juce::int64 maxPresetFileBytes = 1 << 20;
+        // A preset is a few kilobytes and nests two deep; files far beyond are not read.
+        static constexpr StoredXmlReader::Limits presetFileLimits { 1u << 20, 32, 4096 };
 
         std::function<void (const Preset*)> onPresetChange = [] (const Preset*) {};
         juce::AudioProcessorValueTreeState& apvts;
@@ -128,7 +133,6 @@ namespace kelvarine
         std::optional<size_t> positionInVisibleList (const Preset* p) const;
         juce::File resolveFactoryCopyPath (const juce::File& userCopy) const;
         void removeSelectionProperties();
-        std::vector<juce::String> parameterIds() const;
 
         bool loadingState = false;
 

@@ -1,5 +1,7 @@
 #include "presets/PresetGenerator.h"
 
+#include "engine/TextNumbers.h"
+
 namespace kelvarine::PresetGenerator
 {
     void applyParameterTree (const juce::ValueTree& tree, juce::AudioProcessorValueTreeState& apvts)
@@ -8,7 +10,7 @@ namespace kelvarine::PresetGenerator
         {
             if (child.hasType ("PARAM") && child.hasProperty ("id") && child.hasProperty ("value"))
                 if (auto* param = apvts.getParameter (child.getProperty ("id").toString()))
-                    param->setValueNotifyingHost (param->convertTo0to1 ((float) (double) child.getProperty ("value")));
+                    param->setValueNotifyingHost (param->convertTo0to1 ((float) sanitisedNumber (child.getProperty ("value"), storedRangeOf (*param))));
 
             applyParameterTree (child, apvts);
         }

@@ -1,6 +1,5 @@
 #include "presets/ProgramMetadata.h"
 
-#include <algorithm>
 #include <charconv>
 #include <filesystem>
 
@@ -77,59 +76,6 @@ namespace kelvarine
 
         juce::String formatSignificant (double value) { return format (value, std::chars_format::general, 10); }
         juce::String formatFixed (double value) { return format (value, std::chars_format::fixed, 10); }
-
-        namespace
-        {
-            // Upper bound of the element nesting, counted on the raw text.
-            int nestingDepth (const juce::MemoryBlock& bytes)
-            {
-                const auto* data = static_cast<const char*> (bytes.getData());
-                const auto size = bytes.getSize();
-                int depth = 0, deepest = 0;
-                for (size_t i = 0; i + 1 < size; ++i)
-                {
-                    if (data[i] == '<')
-                    {
-                        const char next = data[i + 1];
-                        if (next == '/')
-                            --depth;
-                        else if (next != '?' && next != '!')
-                            deepest = std::max (deepest, ++depth);
-                    }
-                    else if (data[i] == '/' && data[i + 1] == '>')
-                    {
-                        --depth;
-                    }
-                }
-                return deepest;
-            }
-        }
-
-        std::unique_ptr<juce::XmlElement> parseXmlFile (const juce::File& file, juce::int64 maxBytes, int maxDepth)
-        {
-            try
-            {
-                std::error_code ec;
-                const std::filesystem::path p (file.getFullPathName().toStdString());
-                if (file == juce::File() || ! std::filesystem::is_regular_file (p, ec) || ec)
-                    return nullptr;
-                const auto size = std::filesystem::file_size (p, ec);
-                if (ec || size > (std::uintmax_t) maxBytes)
-                    return nullptr;
-
-                juce::MemoryBlock bytes;
-                if (! file.loadFileAsData (bytes) || (juce::int64) bytes.getSize() > maxBytes)
-                    return nullptr;
-                if (nestingDepth (bytes) > maxDepth)
-                    return nullptr;
-
-                return juce::XmlDocument::parse (bytes.toString());
-            }
-            catch (const std::exception&)
-            {
-                return nullptr;
-            }
-        }
 
         bool writeXmlFile (const juce::XmlElement& xml, const juce::File& file)
         {

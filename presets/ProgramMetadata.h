@@ -38,11 +38,5 @@ namespace kelvarine
         // Writes with the framework's default text format (UTF-8 declaration,
         // 60-column wrap, CR LF), through a temporary file; true when written.
         bool writeXmlFile (const juce::XmlElement& xml, const juce::File& file);
-
-        // Parses a regular file of at most `maxBytes` whose elements nest at most
-        // `maxDepth` deep; nullptr for anything else. Never throws: what the user's
-        // folder holds must not stop the program (a FIFO would block, a huge or
-        // deeply nested file would exhaust memory or the parser's stack).
-        std::unique_ptr<juce::XmlElement> parseXmlFile (const juce::File& file, juce::int64 maxBytes, int maxDepth);
     }
 }

@@ -19,25 +19,28 @@ namespace kelvarine
             return;
         }
 
+        // Each entry belongs to one tag: one pass gathers them, and the statistics of all
+        // tags at a position together walk the database once.
+        const auto byTag = database.getUsableByTags (tags);
         const auto numTags = (float) tags.size();
         std::vector<float> means ((size_t) tags.size());
 
         for (int i = 0; i < count; ++i)
         {
             float grand = 0.0f;
-            for (int t = 0; t < tags.size(); ++t)
+            for (size_t t = 0; t < byTag.size(); ++t)
             {
-                means[(size_t) t] = database.tagMean (tags[t], i);
-                grand += means[(size_t) t];
+                means[t] = BrainDatabase::meanOf (byTag[t], i);
+                grand += means[t];
             }
             grand /= numTags;
 
             float between = 0.0f, within = 0.0f;
-            for (int t = 0; t < tags.size(); ++t)
+            for (size_t t = 0; t < byTag.size(); ++t)
             {
-                const auto d = means[(size_t) t] - grand;
+                const auto d = means[t] - grand;
                 between += d * d;
-                within += database.intraTagVariance (tags[t], i);
+                within += BrainDatabase::varianceOf (byTag[t], i);
             }
             between /= numTags;
             within /= numTags;

@@ -290,3 +290,20 @@ TEST_F (BlockRoadTest, PreparingTwiceRendersBitIdentically)
     EXPECT_EQ (0, std::memcmp (once.data(), twice.data(), once.size() * sizeof (float)));
     EXPECT_GT (*std::max_element (once.begin(), once.end()), 0.001f);
 }
+
+// Whatever way a value that is no number reaches a parameter's value atomic, the block
+// reads every parameter into its range before a voice sees it.
+TEST_F (BlockRoadTest, ParametersThatAreNoNumbersStillPlay)
+{
+    for (int row = 0; row < kNumParams; ++row)
+        processor.apvts.getRawParameterValue (FxParams[row].id)->store (std::numeric_limits<float>::quiet_NaN());
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, 0.9f), 0);
+    for (int i = 0; i < 20; ++i)
+    {
+        block();
+        midi.clear();
+        ASSERT_TRUE (velloro::test::allFiniteAndBounded (buffer, 1.0f)) << "block " << i;
+    }
+    for (int v = 0; v < processor.getNumSynthVoices(); ++v)
+        ASSERT_EQ (processor.getSynthVoice (v).vibrate, effectiveDefault (paramRow ("vibrate"))) << "voice " << v;
+}

@@ -328,37 +328,76 @@ namespace
         const char* name;
         const char* bindings;   // children of the root
         std::vector<Row> expected;
+        bool dropsSomething;    // the file lists what the table cannot hold as listed
     };
 
     class MidiMapFile : public MidiMap, public ::testing::WithParamInterface<FileCase> {};
 
+    // Loading is no change: nothing is saved for it. The first rewrite (at the latest
+    // when the map goes) keeps the file aside first when it would drop anything.
     TEST_P (MidiMapFile, LoadsWhatItCan)
     {
         const auto& c = GetParam();
-        ASSERT_TRUE (mapFile.replaceWithText (juce::String ("<?xml version=\"1.0\"?>\n<MIDICCMap>") + c.bindings + "</MIDICCMap>"));
+        const auto text = juce::String ("<?xml version=\"1.0\"?>\n<MIDICCMap>") + c.bindings + "</MIDICCMap>";
+        ASSERT_TRUE (mapFile.replaceWithText (text));
+        const auto original = mapFile.loadFileAsString();
         map->loadFromFile();
         EXPECT_EQ (rows(), c.expected);
-        EXPECT_TRUE (map->isDirty());
+        EXPECT_FALSE (map->isDirty());
+
+        map.reset();
+        const auto backup = folder.getChildFile ("midiCCMap.svd.bak");
+        EXPECT_EQ (backup.existsAsFile(), c.dropsSomething);
+        if (c.dropsSomething)
+        {
+            EXPECT_EQ (backup.loadFileAsString(), original);
+        }
     }
 
     INSTANTIATE_TEST_SUITE_P (Fixtures, MidiMapFile, ::testing::Values (
-        FileCase { "RangeClamped", R"(<Binding cc="1" paramID="ps1" min="1.5" max="-2"/>)", { { 1, "ps1", 1.0f, 0.0f } } },
-        FileCase { "MissingRange", R"(<Binding cc="2" paramID="ps1"/>)", { { 2, "ps1", 0.0f, 1.0f } } },
-        FileCase { "RangeNotANumber", R"(<Binding cc="2" paramID="ps1" min="x" max="nan"/>)", { { 2, "ps1", 0.0f, 1.0f } } },
-        FileCase { "CcWithoutDigits", R"(<Binding cc="abc" paramID="pt1"/>)", { { 0, "pt1", 0.0f, 1.0f } } },
-        FileCase { "CcLikeAtoi", R"(<Binding cc=" +12xyz" paramID="pt1"/>)", { { 12, "pt1", 0.0f, 1.0f } } },
-        FileCase { "CcHuge", R"(<Binding cc="-99999999999999999999" paramID="pt1"/><Binding cc="99999999999" paramID="pe1"/>)", {} },
-        FileCase { "MissingCc", R"(<Binding paramID="pt1"/>)", {} },
-        FileCase { "WrongCaseAttribute", R"(<Binding CC="3" paramID="pt1"/>)", {} },
-        FileCase { "OutOfRangeCc", R"(<Binding cc="128" paramID="pt1"/><Binding cc="-1" paramID="pe1"/>)", {} },
-        FileCase { "UnknownId", R"(<Binding cc="3" paramID="nosuch"/><Binding cc="3" paramID="PS1"/>)", {} },
-        FileCase { "LastOfTwoWins", R"(<Binding cc="3" paramID="ps1"/><Binding cc="9" paramID="ps1" min="0.5"/>)", { { 9, "ps1", 0.5f, 1.0f } } },
-        FileCase { "ElementNamesIgnoreCase", R"(<binding cc="4" paramID="ps1"/><BINDING cc="4" paramID="pt1"/><Other cc="4" paramID="pe1"/>)",
-                   { { 4, "ps1", 0.0f, 1.0f }, { 4, "pt1", 0.0f, 1.0f } } },
+        FileCase { "RangeClamped", R"(<Binding cc="1" paramID="ps1" min="1.5" max="-2"/>)", { { 1, "ps1", 1.0f, 0.0f } }, true },
+        FileCase { "MissingRange", R"(<Binding cc="2" paramID="ps1"/>)", { { 2, "ps1", 0.0f, 1.0f } }, false },
+        FileCase { "RangeNotANumber", R"(<Binding cc="2" paramID="ps1" min="x" max="nan"/>)", { { 2, "ps1", 0.0f, 1.0f } }, true },
+        FileCase { "HugeExponents", R"(<Binding cc="2" paramID="ps1" min="1e-99999999999999999999" max="1e99999999999999999999"/>)",
+                   { { 2, "ps1", 0.0f, 1.0f } }, true },
+        FileCase { "CcWithoutDigits", R"(<Binding cc="abc" paramID="pt1"/>)", { { 0, "pt1", 0.0f, 1.0f } }, false },
+        FileCase { "CcLikeAtoi", R"(<Binding cc=" +12xyz" paramID="pt1"/>)", { { 12, "pt1", 0.0f, 1.0f } }, false },
+        FileCase { "CcHuge", R"(<Binding cc="-99999999999999999999" paramID="pt1"/><Binding cc="99999999999" paramID="pe1"/>)", {}, true },
+        FileCase { "MissingCc", R"(<Binding paramID="pt1"/>)", {}, true },
+        FileCase { "WrongCaseAttribute", R"(<Binding CC="3" paramID="pt1"/>)", {}, true },
+        FileCase { "UnknownAttribute", R"(<Binding cc="3" paramID="pt1" note="mine"/>)", { { 3, "pt1", 0.0f, 1.0f } }, true },
+        FileCase { "OutOfRangeCc", R"(<Binding cc="128" paramID="pt1"/><Binding cc="-1" paramID="pe1"/>)", {}, true },
+        FileCase { "UnknownId", R"(<Binding cc="3" paramID="nosuch"/><Binding cc="3" paramID="PS1"/>)", {}, true },
+        FileCase { "LastOfTwoWins", R"(<Binding cc="3" paramID="ps1"/><Binding cc="9" paramID="ps1" min="0.5"/>)", { { 9, "ps1", 0.5f, 1.0f } }, true },
+        FileCase { "ElementNamesIgnoreCase", R"(<binding cc="4" paramID="ps1"/><BINDING cc="4" paramID="pt1"/>)",
+                   { { 4, "ps1", 0.0f, 1.0f }, { 4, "pt1", 0.0f, 1.0f } }, false },
+        FileCase { "OtherElement", R"(<binding cc="4" paramID="ps1"/><Other cc="4" paramID="pe1"/>)", { { 4, "ps1", 0.0f, 1.0f } }, true },
         FileCase { "FifthOnAControllerDropped",
                    R"(<Binding cc="6" paramID="ps1"/><Binding cc="6" paramID="pt1"/><Binding cc="6" paramID="pe1"/><Binding cc="6" paramID="hr1"/><Binding cc="6" paramID="qt1"/>)",
-                   { { 6, "hr1", 0.0f, 1.0f }, { 6, "pe1", 0.0f, 1.0f }, { 6, "ps1", 0.0f, 1.0f }, { 6, "pt1", 0.0f, 1.0f } } }),
+                   { { 6, "hr1", 0.0f, 1.0f }, { 6, "pe1", 0.0f, 1.0f }, { 6, "ps1", 0.0f, 1.0f }, { 6, "pt1", 0.0f, 1.0f } }, true }),
         [] (const auto& info) { return std::string (info.param.name); });
+
+    // What the map wrote itself reads back whole: no backup, and nothing to save
+    // until something changes (it used to be written again at every start).
+    TEST_F (MidiMap, ItsOwnFileIsNeitherBackedUpNorRewritten)
+    {
+        map->bindManually (param ("ps1"), 1, 0.25f, 0.75f);
+        map->bindManually (param ("pt1"), 1, 0.0f, 1.0f / 3.0f);
+        map.reset();
+        const auto written = mapFile.loadFileAsString();
+
+        map = makeMap();
+        map->loadFromFile();
+        EXPECT_FALSE (map->isDirty());
+        map->startTimer (20);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+        map->stopTimer();
+        EXPECT_FALSE (map->isDirty());
+        map.reset();
+
+        EXPECT_EQ (mapFile.loadFileAsString(), written);
+        EXPECT_TRUE (folder.findChildFiles (juce::File::findFiles, false, "*.bak").isEmpty());
+    }
 
     TEST_F (MidiMap, LowerCaseRootIsAccepted)
     {
@@ -418,8 +457,9 @@ namespace
         ASSERT_NE (xml, nullptr);
         EXPECT_TRUE (xml->hasTagName ("MIDICCMap"));
 
-        // A later damaged file gets a backup of its own; the first is not replaced.
-        mapFile.replaceWithText ("not xml at all");
+        // A later damaged file gets a backup of its own; the first is not replaced. This
+        // one is nested far too deep for the framework's recursive parser.
+        mapFile.replaceWithText ("<MIDICCMap>" + juce::String::repeatedString ("<Binding>", 100000));
         map = makeMap();
         map->loadFromFile();
         map.reset();
@@ -434,9 +474,11 @@ namespace
         map->bindManually (param ("pt1"), 3, 0.0f, 1.0f);
         map->loadFromFile();
         EXPECT_TRUE (rows().empty());
-        EXPECT_TRUE (map->isDirty());
+        EXPECT_FALSE (map->isDirty());
 
+        // The first rewrite, here after a change, keeps the file aside first.
         map->startTimer (20);
+        map->forget (param ("ps1"));
         ASSERT_TRUE (velloro::test::runMessageLoopUntil ([&] { return ! map->isDirty(); }, 5000));
         map->stopTimer();
 

@@ -2,6 +2,8 @@
 
 #include "engine/PluginProcessor.h"
 #include "engine/PluginStateBlock.h"
+#include "presets/PresetGenerator.h"
+#include "support/StateBlock.h"
 #include "support/TestHelpers.h"
 
 #include <cmath>
@@ -11,18 +13,7 @@
 
 namespace
 {
-    // A state block exactly as the framework's wrapper lays it out.
-    juce::MemoryBlock blockFromText (const std::string& xmlText, juce::int64 storedLength = -1)
-    {
-        juce::MemoryBlock block;
-        juce::MemoryOutputStream out (block, false);
-        out.writeInt (0x21324356);
-        out.writeInt ((int) (storedLength < 0 ? (juce::int64) xmlText.size() : storedLength));
-        out.write (xmlText.data(), xmlText.size());
-        out.writeByte (0);
-        out.flush();
-        return block;
-    }
+    using velloro::test::stateBlockFromText;
 
     std::string textOf (const juce::MemoryBlock& block)
     {
@@ -45,7 +36,7 @@ namespace
 
     void restoreText (DrovaneAudioProcessor& p, const std::string& xmlText)
     {
-        restore (p, blockFromText (xmlText));
+        restore (p, stateBlockFromText (xmlText));
     }
 
     float valueOf (DrovaneAudioProcessor& p, const char* id)
@@ -163,7 +154,7 @@ namespace
     {
         scramble (processor, 7);
         const auto before = save (processor);
-        const auto valid = textOf (blockFromText (stateWith ("Velloro_Synth", R"(<PARAM id="ps1" value="0.1"/><BPMinternal value="60"/>)")));
+        const auto valid = textOf (stateBlockFromText (stateWith ("Velloro_Synth", R"(<PARAM id="ps1" value="0.1"/><BPMinternal value="60"/>)")));
 
         auto raw = [] (std::initializer_list<int> bytes)
         {
@@ -173,7 +164,7 @@ namespace
             return b;
         };
 
-        auto wrongMagic = blockFromText (valid);
+        auto wrongMagic = stateBlockFromText (valid);
         static_cast<char*> (wrongMagic.getData())[3] = '?';
 
         const std::pair<const char*, juce::MemoryBlock> cases[] = {
@@ -181,12 +172,13 @@ namespace
             { "eight bytes", raw ({ 0x56, 0x43, 0x32, 0x21, 5, 0, 0, 0 }) },
             { "header and zero", raw ({ 0x56, 0x43, 0x32, 0x21, 0, 0, 0, 0, 0 }) },
             { "wrong magic", wrongMagic },
-            { "length zero", blockFromText (valid, 0) },
-            { "length negative", blockFromText (valid, 0xFFFFFFFFLL) },
-            { "garbage xml", blockFromText ("<?xml version=\"1.0\"?> <Velloro_Synth><PARAM id=") },
-            { "not xml", blockFromText ("hello, world") },
-            { "open character reference", blockFromText ("<?xml version=\"1.0\"?> <Velloro_Synth><BPMinternal value=\"&#x") },
-            { "document type", blockFromText ("<?xml version=\"1.0\"?><!DOCTYPE x [<!ENTITY a \"aaaa\">]><Velloro_Synth><BPMinternal value=\"60\"/></Velloro_Synth>") },
+            { "length zero", stateBlockFromText (valid, 0) },
+            { "length negative", stateBlockFromText (valid, 0xFFFFFFFFLL) },
+            { "garbage xml", stateBlockFromText ("<?xml version=\"1.0\"?> <Velloro_Synth><PARAM id=") },
+            { "not xml", stateBlockFromText ("hello, world") },
+            { "open character reference", stateBlockFromText ("<?xml version=\"1.0\"?> <Velloro_Synth><BPMinternal value=\"&#x") },
+            { "document type", stateBlockFromText ("<?xml version=\"1.0\"?><!DOCTYPE x [<!ENTITY a \"aaaa\">]><Velloro_Synth><BPMinternal value=\"60\"/></Velloro_Synth>") },
+            { "beyond the size limit", stateBlockFromText (stateWith ("Velloro_Synth", "<BPMinternal value=\"60\" x=\"" + std::string (PluginStateBlock::limits.maxBytes, 'x') + "\"/>")) },
         };
 
         for (const auto& [name, block] : cases)
@@ -203,7 +195,7 @@ namespace
     TEST_F (PluginState, StoredLengthBeyondTheDataReadsWhatIsThere)
     {
         const auto text = stateWith ("Velloro_Synth", R"(<PARAM id="ps1" value="0.125"/><BPMinternal value="61"/>)");
-        restore (processor, blockFromText (text, (juce::int64) text.size() + 5000));
+        restore (processor, stateBlockFromText (text, (juce::int64) text.size() + 5000));
         EXPECT_EQ (valueOf (processor, "ps1"), 0.125f);
         EXPECT_EQ (processor.bpmInternal.load(), 61.0f);
     }
@@ -211,32 +203,38 @@ namespace
     TEST_F (PluginState, TruncatedMultiByteTextIsNeverReadPast)
     {
         // Ends inside a four-byte sequence; the block is exactly as long as its bytes.
-        std::string text = stateWith ("Velloro_Synth", R"(<FilterTreeState n="x"/>)") + "\xF0";
-        juce::MemoryBlock block;
-        block.append ("VC2!", 4);
-        const juce::uint32 length = (juce::uint32) text.size();
-        block.append (&length, 4);
-        block.append (text.data(), text.size());
-        restore (processor, block);
+        const auto text = stateWith ("Velloro_Synth", R"(<FilterTreeState n="x"/>)") + "\xF0";
+        restore (processor, stateBlockFromText (text, -1, false));
         EXPECT_EQ (processor.filterTreeState.getProperty ("n").toString(), "x");
     }
 
-    TEST (PluginStateText, MalformedUtf8BecomesReplacementCharacters)
+    // Text is UTF-8 or the block is refused: nothing reads a broken sequence, and the
+    // framework's string code never walks past the end of one.
+    TEST_F (PluginState, MalformedUtf8RefusesTheBlock)
     {
-        struct Case { std::string in, out; };
+        struct Case { std::string text; bool accepted; };
         const Case cases[] = {
-            { "abc", "abc" },
-            { "a\xC3\xA9z", "a\xC3\xA9z" },                      // e acute
-            { "\xF0\x9F\x8E\xB9", "\xF0\x9F\x8E\xB9" },          // four bytes
-            { "a\xC3", "a\xEF\xBF\xBD" },                        // truncated at the end
-            { "\xC3\x28", "\xEF\xBF\xBD(" },                     // bad continuation
-            { "\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD" },            // overlong
-            { "\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD" }, // surrogate
-            { "\xF5\x80", "\xEF\xBF\xBD\xEF\xBF\xBD" },            // beyond U+10FFFF
-            { std::string ("ab\0cd", 5), "ab" },                  // ends at a zero byte
+            { "abc", true },
+            { "a\xC3\xA9z", true },                   // e acute
+            { "\xF0\x9F\x8E\xB9", true },             // four bytes
+            { "a\xC3", false },                       // cut sequence
+            { "\xC3\x28", false },                    // bad continuation
+            { "\xC0\xAF", false },                    // overlong
+            { "\xED\xA0\x80", false },                // surrogate
+            { "\xF5\x80\x80\x80", false },            // beyond U+10FFFF
+            { "\xFF", false },
         };
         for (const auto& c : cases)
-            EXPECT_EQ (PluginStateBlock::decodeUtf8 (c.in.data(), c.in.size()).toStdString(), c.out);
+        {
+            processor.filterTreeState.setProperty ("n", "before", nullptr);
+            restoreText (processor, stateWith ("Velloro_Synth", "<FilterTreeState n=\"" + c.text + "\"/>"));
+            EXPECT_EQ (processor.filterTreeState.getProperty ("n").toString().toStdString(), c.accepted ? c.text : "before")
+                << juce::String::toHexString (c.text.data(), (int) c.text.size());
+        }
+
+        // A block that ends inside a quoted value on a lead byte, exactly as long as its bytes.
+        restore (processor, stateBlockFromText ("<?xml version=\"1.0\"?> <Velloro_Synth><FilterTreeState n=\"x\xC3", -1, false));
+        EXPECT_EQ (processor.filterTreeState.getProperty ("n").toString(), "before");
     }
 
     //==============================================================================
@@ -351,9 +349,41 @@ namespace
         EXPECT_EQ (valueOf (processor, "vibrate"), 0.5f);
         EXPECT_EQ (valueOf (processor, "md1"), 2.0f);
 
+        // Exponents beyond any double: the framework's own number reader overflows on
+        // them, so what reaches the parameter state is the sanitised number, not the text.
+        restoreText (processor, stateWith ("Velloro_Synth",
+                                           R"(<PARAM id="ps1" value="1e-99999999999999999999"/><PARAM id="pt1" value="1e99999999999999999999"/>)"
+                                           R"(<PARAM id="hr1" value="0.25"/>)"));
+        EXPECT_EQ (valueOf (processor, "ps1"), 0.0f);
+        EXPECT_EQ (valueOf (processor, "pt1"), effectiveDefault (findParamRow ("pt1")));
+        EXPECT_EQ (valueOf (processor, "hr1"), 0.25f);
+        for (const char* id : { "ps1", "pt1" })
+            EXPECT_FALSE (processor.apvts.state.getChildWithProperty ("id", id).getProperty ("value").isString()) << id;
+        EXPECT_EQ (processor.apvts.state.getChildWithProperty ("id", "hr1").getProperty ("value").toString(), "0.25");   // plain text stays
+
         // The framework binds by ID whatever the element is called.
         restoreText (processor, stateWith ("Velloro_Synth", R"(<PARAM id="pt1" value="0.5"/><Other id="pt1" value="nan"/>)"));
         EXPECT_EQ (valueOf (processor, "pt1"), effectiveDefault (findParamRow ("pt1")));
+    }
+
+    // A restored state may carry values the parameter state never binds (deeper down, in
+    // a child of a later version); whatever else reads them reads them as sanitised numbers.
+    TEST_F (PluginState, ValuesDeepInsideARestoredStateAreReadSafely)
+    {
+        restoreText (processor, stateWith ("Velloro_Synth",
+                                           R"(<Later><PARAM id="ps1" value="1e-99999999999999999999"/><PARAM id="pt1" value="nan"/>)"
+                                           R"(<PARAM id="kbhz2" value="1e99999999999999999999"/></Later><PARAM id="hr1" value="0.5"/>)"));
+        const auto state = processor.apvts.copyState();
+
+        const auto vector = processor.brain.extractParamVector (state);
+        EXPECT_EQ (vector[(size_t) findParamRow ("ps1")], 0.0f);
+        EXPECT_EQ (vector[(size_t) findParamRow ("pt1")], processor.apvts.getParameter ("pt1")->convertTo0to1 (effectiveDefault (findParamRow ("pt1"))));
+
+        kelvarine::PresetGenerator::applyParameterTree (state, processor.apvts);
+        EXPECT_EQ (valueOf (processor, "ps1"), 0.0f);
+        EXPECT_EQ (valueOf (processor, "pt1"), effectiveDefault (findParamRow ("pt1")));
+        EXPECT_FLOAT_EQ (valueOf (processor, "kbhz2"), effectiveDefault (findParamRow ("kbhz2")));   // through the skewed range
+        EXPECT_EQ (valueOf (processor, "hr1"), 0.5f);
     }
 
     // Empty values in what is written take the row's default. The parameter state
@@ -361,10 +391,10 @@ namespace
     // earlier ones that it leaves alone.
     TEST_F (PluginState, WriterFillsInEmptyValues)
     {
-        restoreText (processor, stateWith ("Velloro_Synth",
-                                           R"(<param id="wr3" value=""/><Param id="hr1"/><param id="nosuch" value=""/>)"
-                                           R"(<param value="" id="ps1"/>)"
-                                           R"(<PARAM id="wr3" value="100"/><PARAM id="hr1" value="0.5"/><PARAM id="ps1" value="0.5"/>)"));
+        // A restored state's values are all numbers by now, so the children go in directly.
+        for (const char* child : { R"(<param id="wr3" value=""/>)", R"(<Param id="hr1"/>)", R"(<param id="nosuch" value=""/>)",
+                                   R"(<param value="" id="ps1"/>)" })
+            processor.apvts.state.appendChild (juce::ValueTree::fromXml (child), nullptr);
         auto xml = juce::parseXML (juce::String (textOf (save (processor))));
         ASSERT_NE (xml, nullptr);
 
@@ -382,16 +412,42 @@ namespace
         EXPECT_EQ (written[""], "");             // attributes count by position: first is "value"
     }
 
-    //==============================================================================
-    TEST_F (PluginState, NestingIsBoundedBeforeParsing)
+    // Long runs of characters in one value: as character references (the framework's
+    // parser decoded them in quadratic time) and as raw text, which the framework's
+    // writer turns into references. Both load, and so does each written-back copy.
+    TEST_F (PluginState, LongTextsAndTheirWrittenBackCopiesLoad)
     {
-        const auto nested = [] (int depth)
+        const std::pair<std::string, juce::String> notes[] = {
+            { "&#233;", juce::String::charToString (0xE9) },
+            { "\xE2\x82\xAC", juce::String::charToString (0x20AC) },
+        };
+        for (const auto& [written, character] : notes)
+        {
+            std::string text;
+            for (int i = 0; i < 400000; ++i)
+                text += written;
+            restoreText (processor, stateWith ("Velloro_Synth", R"(<PROGRAM NAME="Long"/><NOTES TEXT=")" + text + R"("/>)"));
+            const auto expected = juce::String::repeatedString (character, 400000);
+            EXPECT_EQ (processor.presetManager.program->metadata.text, expected);
+
+            const auto copy = save (processor);
+            DrovaneAudioProcessor again;
+            restore (again, copy);
+            EXPECT_EQ (again.presetManager.program->metadata.text, expected);
+            EXPECT_TRUE (sameParameters (processor, again));
+        }
+    }
+
+    //==============================================================================
+    TEST_F (PluginState, NestingIsBoundedByTheParser)
+    {
+        const auto nested = [] (int depth, const std::string& open = "<n>", const std::string& close = "</n>")
         {
             std::string s;
             for (int i = 0; i < depth; ++i)
-                s += "<n>";
+                s += open;
             for (int i = 0; i < depth; ++i)
-                s += "</n>";
+                s += close;
             return s;
         };
 
@@ -399,20 +455,22 @@ namespace
         restoreText (processor, stateWith ("Velloro_Synth", "<FilterTreeState ok=\"1\">" + nested (200) + "</FilterTreeState>"));
         EXPECT_EQ (processor.filterTreeState.getProperty ("ok").toString(), "1");
 
-        for (int depth : { PluginStateBlock::maxNestingDepth, 100000 })
+        const std::string tooDeep[] = {
+            stateWith ("Velloro_Synth", "<FilterTreeState ok=\"2\">" + nested (PluginStateBlock::limits.maxDepth - 1) + "</FilterTreeState>"),
+            stateWith ("Velloro_Synth", "<FilterTreeState ok=\"2\">" + nested (100000) + "</FilterTreeState>"),
+            // A value with markup in it: a pre-scan took it for one quoted value while
+            // the framework's parser nested every element.
+            stateWith ("Velloro_Synth", "<FilterTreeState ok=\"2\"/><PARAM id=\"ps1\" value=\"0" + nested (100000, "<a b=\"x\">", "") + "\"/>"),
+            // Text that looks like the end of an empty element between the openings.
+            stateWith ("Velloro_Synth", "<FilterTreeState ok=\"2\">" + nested (100000, "<a>/>", "</a>") + "</FilterTreeState>"),
+        };
+
+        for (const auto& text : tooDeep)
         {
             const auto before = save (processor);
-            restoreText (processor, stateWith ("Velloro_Synth", "<FilterTreeState ok=\"2\">" + nested (depth) + "</FilterTreeState>"));
-            EXPECT_EQ (save (processor), before) << depth;
+            restoreText (processor, text);
+            EXPECT_EQ (save (processor), before) << text.substr (0, 120);
         }
-
-        EXPECT_TRUE (PluginStateBlock::isSafeToParse (R"(<a x="<b><c><d>"><e/><f/></a>)", 2));
-        EXPECT_FALSE (PluginStateBlock::isSafeToParse ("<a><b><c/></b></a>", 2));
-        EXPECT_FALSE (PluginStateBlock::isSafeToParse ("<!doctype a><a/>", 10));
-        EXPECT_FALSE (PluginStateBlock::isSafeToParse ("<a b=\"&#x", 10));
-        EXPECT_FALSE (PluginStateBlock::isSafeToParse ("<a>&#X12345678", 10));
-        EXPECT_TRUE (PluginStateBlock::isSafeToParse ("<a>&#x123456789", 10));
-        EXPECT_TRUE (PluginStateBlock::isSafeToParse ("<a b=\"&#x41;\"/>", 10));
     }
 
     //==============================================================================
@@ -536,7 +594,7 @@ namespace
             if (random.nextInt (4) == 0)
                 text = mutate (text, random);
 
-            auto block = blockFromText (text);
+            auto block = stateBlockFromText (text);
             if (random.nextInt (20) == 0)   // a broken header now and then
                 static_cast<char*> (block.getData())[random.nextInt (8)] ^= (char) (1 << random.nextInt (8));
             if (random.nextInt (20) == 0)

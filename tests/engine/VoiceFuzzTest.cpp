@@ -89,3 +89,27 @@ TEST (VoiceFuzz, TwoHundredParameterSetsStayFiniteAndBounded)
         }
     }
 }
+
+// What a host or a damaged file can leave in a parameter (not a number, infinite, out
+// of range) is brought into the row's range when the block reads it; and a voice that
+// is pushed a value that is no number anyway never indexes a table with it.
+TEST (VoiceFuzz, ValuesThatAreNoNumbersNeverReachATable)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    VoiceParameterValues values;
+    values.readFrom ([&] (int row) { return row % 3 == 0 ? nan : (row % 3 == 1 ? inf : -inf); });
+    for (int row = 0; row < kNumParams; ++row)
+    {
+        const auto& p = FxParams[row];
+        const float expected = row % 3 == 0 ? effectiveDefault (row) : (row % 3 == 1 ? p.maxValue : p.minValue);
+        EXPECT_EQ (values[row], expected) << p.id;
+    }
+
+    VoiceRig rig;
+    rig.set ("vibrate", nan);
+    rig.set ("vibdepth", 1.0f);
+    rig.push();
+    rig.start (60);
+    const auto out = rig.render (44100);
+    EXPECT_TRUE (velloro::test::allFiniteAndBounded (out, 8.0f));
+}

@@ -148,6 +148,26 @@ TEST_F (BrainFiles, UnreadableDatabaseIsLeftAloneAndTheBackupKeepsGoodContent)
     EXPECT_EQ (b.getBackupFile().loadFileAsString(), b.dataFile.loadFileAsString());
 }
 
+// Files that made the framework's parser overflow its stack or read past its buffer.
+TEST_F (BrainFiles, DeepOrCutFilesLoadNothingAndStayAsTheyAre)
+{
+    const std::string files[] = {
+        "<BRAIN_DATA>" + juce::String::repeatedString ("<ENTRY>", 100000).toStdString() + "</BRAIN_DATA>",
+        "<BRAIN_DATA>" + juce::String::repeatedString ("<ENTRY>/>", 100000).toStdString() + "</BRAIN_DATA>",
+        "<BRAIN_DATA><ENTRY name=\"a\" tag=\"t\"/><ENTRY name=\"cut\xC3",
+    };
+    for (const auto& bytes : files)
+    {
+        ASSERT_TRUE (brain->dataFile.replaceWithData (bytes.data(), bytes.size()));
+        brain->database.entries.clear();
+        brain->load();
+        EXPECT_TRUE (brain->database.entries.empty());
+        juce::MemoryBlock after;
+        ASSERT_TRUE (brain->dataFile.loadFileAsData (after));
+        EXPECT_EQ (after.toString().toStdString(), bytes);
+    }
+}
+
 TEST_F (BrainFiles, ExtractsTheNormalisedVector)
 {
     brain->initialise ({});

@@ -21,13 +21,17 @@ TEST_F (PresetFolders, DuplicateNamesGetNumberedInNaturalPathOrder)
 
     // "Pad 1" (already "Pad (2)"), "Pad 2" keeps "Pad", "Pad 10" and sub/"Pad 3" are numbered on.
     EXPECT_EQ (names (*manager), (Strings { "Pad", "Pad (2)", "Pad (3)", "Pad (4)" }));
-    auto nameInFile = [&] (const char* file)
-    {
-        return juce::XmlDocument::parse (userDir.getChildFile (file))->getChildByName ("PROGRAM")->getStringAttribute ("NAME");
-    };
-    EXPECT_EQ (nameInFile ("Pad 2.xml"), "Pad");
-    EXPECT_EQ (nameInFile ("Pad 10.xml"), "Pad (3)");
-    EXPECT_EQ (nameInFile ("sub/Pad 3.xml"), "Pad (4)");
+
+    // Only in the list: the user's files stay as they are. The preset itself carries its
+    // new name, so loading it and saving it later use that name.
+    for (const char* file : { "Pad 2.xml", "Pad 10.xml", "sub/Pad 3.xml" })
+        EXPECT_EQ (userDir.getChildFile (file).loadFileAsString(), presetXml ("Pad").replace ("\r\n", "\n")) << file;
+
+    const auto& renamed = *manager->presets[2];
+    EXPECT_EQ (renamed.path, userDir.getChildFile ("Pad 10.xml").getFullPathName());
+    EXPECT_EQ (renamed.getChildByName ("PROGRAM")->getStringAttribute ("NAME"), "Pad (3)");
+    manager->loadPreset (manager->presets[2].get());
+    EXPECT_EQ (manager->getProgramName(), "Pad (3)");
 }
 
 TEST_F (PresetFolders, FactoryPresetsAndTheirUserCopyPaths)
@@ -295,6 +299,15 @@ TEST_F (PresetFolders, BadFilesAreSkippedAndLeftAlone)
         huge << juce::String::repeatedString ("x", 3 << 20) << "\"/></Velloro_Synth>";
         write (userDir.getChildFile ("huge.xml"), huge);
     }
+    // Nested far beyond any preset, once with text that looks like the end of an empty
+    // element between the openings (a counting pre-scan took it for one).
+    write (userDir.getChildFile ("deep.xml"), "<Velloro_Synth>" + juce::String::repeatedString ("<a>", 100000) + "</Velloro_Synth>");
+    write (userDir.getChildFile ("deep-slash.xml"), "<Velloro_Synth>" + juce::String::repeatedString ("<a>/>", 100000) + "</Velloro_Synth>");
+    // Ends inside a value on the lead byte of a cut character.
+    {
+        const std::string cut = "<Velloro_Synth><PROGRAM NAME=\"Cut\xC3";
+        ASSERT_TRUE (userDir.getChildFile ("cut.xml").replaceWithData (cut.data(), cut.size()));
+    }
     ASSERT_EQ (symlink ("nowhere.xml", userDir.getChildFile ("dangling.xml").getFullPathName().toRawUTF8()), 0);
     ASSERT_EQ (mkfifo (userDir.getChildFile ("fifo.xml").getFullPathName().toRawUTF8(), 0644), 0);
     // Link loops inside the folder.
@@ -318,6 +331,54 @@ TEST_F (PresetFolders, BadFilesAreSkippedAndLeftAlone)
 
     EXPECT_EQ (names (*manager), (Strings { "Deep", "Good" }));
     EXPECT_EQ (snapshot(), before);
+}
+
+// Values that are no numbers, or numbers beyond any double, become numbers the
+// parameter can hold before anything reads them; the voices play the preset.
+TEST_F (PresetFolders, DamagedValuesLoadAsNumbersTheVoicesPlay)
+{
+    write (userDir.getChildFile ("damaged.xml"),
+           "<Velloro_Synth><PROGRAM NAME=\"Damaged\"/>"
+           "<PARAM id=\"vibrate\" value=\"nan\"/><PARAM id=\"vibdepth\" value=\"1\"/>"
+           "<PARAM id=\"ps1\" value=\"1e-99999999999999999999\"/><PARAM id=\"pt1\" value=\"1e99999999999999999999\"/>"
+           "<PARAM id=\"hr1\" value=\"5\"/><PARAM id=\"kbhz2\" value=\"abc\"/><PARAM id=\"qt1\" value=\"0.50\"/>"
+           "<Other id=\"pl1\" value=\"-inf\"/></Velloro_Synth>");
+    const auto before = userDir.getChildFile ("damaged.xml").loadFileAsString();
+
+    auto manager = makeManager();
+    manager->loadAllPresets();
+    ASSERT_EQ (manager->presets.size(), 1u);
+    auto& p = *manager->presets[0];
+
+    const auto text = [&] (const char* id) { return p.getChildByAttribute ("id", id)->getStringAttribute ("value"); };
+    const auto defaultText = [&] (const char* id) { return kelvarine::PresetText::formatSignificant (effectiveDefault (findParamRow (id))); };
+    EXPECT_EQ (text ("vibrate"), defaultText ("vibrate"));
+    EXPECT_EQ (text ("ps1"), "0");
+    EXPECT_EQ (text ("pt1"), defaultText ("pt1"));
+    EXPECT_EQ (text ("hr1"), "1");
+    EXPECT_EQ (text ("kbhz2"), defaultText ("kbhz2"));
+    EXPECT_EQ (text ("qt1"), "0.50");   // a plain number in range stays as written
+    EXPECT_EQ (text ("pl1"), defaultText ("pl1"));
+
+    manager->loadPreset (&p);
+    for (int row = 0; row < kNumParams; ++row)
+    {
+        const float v = processor->getRawValue (row);
+        EXPECT_TRUE (v >= FxParams[row].minValue && v <= FxParams[row].maxValue) << FxParams[row].id << " = " << v;
+    }
+    EXPECT_EQ (processor->getRawValue (findParamRow ("vibrate")), effectiveDefault (findParamRow ("vibrate")));
+
+    processor->prepareToPlay (44100.0, 512);
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, 0.9f), 0);
+    for (int i = 0; i < 20; ++i)
+    {
+        processor->processBlock (buffer, midi);
+        midi.clear();
+        ASSERT_TRUE (velloro::test::allFiniteAndBounded (buffer, 1.0f));
+    }
+    EXPECT_EQ (userDir.getChildFile ("damaged.xml").loadFileAsString(), before);
 }
 
 TEST_F (PresetFolders, NewUserFolderGetsItsMarker)
