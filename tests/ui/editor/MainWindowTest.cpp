@@ -7,43 +7,12 @@
 #include "support/DesktopHelpers.h"
 #include "tests/ui/editor/OpenEditor.h"
 #include "support/TestHelpers.h"
+#include "tests/ui/editor/MainWindowFixture.h"
 #include "ui/editor/MainWindow.h"
 #include "ui/editor/PluginEditor.h"
 
 using kelvarine::SliderKnob;
-
-namespace
-{
-    struct MainWindowBuild : ::testing::Test
-    {
-        void SetUp() override
-        {
-            VELLORO_REQUIRE_DISPLAY();
-            processor = std::make_unique<DrovaneAudioProcessor>();
-            setting.folder = processor->dataFolderPath;
-        }
-
-        void TearDown() override
-        {
-            window.reset();
-            processor.reset();
-        }
-
-        MainWindow& build (StructSetting* s)
-        {
-            window = std::make_unique<MainWindow> (*processor, s);
-            return *window;
-        }
-
-        MainWindow& build() { return build (&setting); }
-
-        static juce::Rectangle<int> rect (int x, int y, int w, int h) { return { x, y, w, h }; }
-
-        std::unique_ptr<DrovaneAudioProcessor> processor;
-        StructSetting setting;
-        std::unique_ptr<MainWindow> window;
-    };
-}
+using velloro::test::MainWindowBuild;
 
 TEST (StructSetting, DefaultsAndFile)
 {

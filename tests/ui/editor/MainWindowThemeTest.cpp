@@ -11,6 +11,7 @@
 #include "ui/editor/ExternalOpener.h"
 #include "ui/editor/HelpOptionsMenu.h"
 #include "ui/editor/MainWindow.h"
+#include "tests/ui/editor/MainWindowFixture.h"
 
 #include <memory>
 #include <vector>
@@ -58,28 +59,8 @@ namespace
         std::vector<std::pair<ExternalOpener::Action, juce::String>> requests;
     };
 
-    struct WindowFinish : ::testing::Test
+    struct WindowFinish : velloro::test::MainWindowBuild
     {
-        void SetUp() override
-        {
-            VELLORO_REQUIRE_DISPLAY();
-            processor = std::make_unique<DrovaneAudioProcessor>();
-            setting.folder = processor->dataFolderPath;
-        }
-
-        void TearDown() override
-        {
-            window.reset();
-            processor.reset();
-            kelvarine::rewritePanelColours (true);   // shared by every test of the process
-        }
-
-        MainWindow& build()
-        {
-            window = std::make_unique<MainWindow> (*processor, &setting);
-            return *window;
-        }
-
         // The knob rows the theme recolours, built as the sections build them.
         void buildKnobs (MainWindow& w, std::initializer_list<const char*> ids)
         {
@@ -88,10 +69,6 @@ namespace
                 if (w.knobs[(size_t) findParamRow (id)] == nullptr)
                     w.createSlider (findParamRow (id), { x += 40, 100, 30, 30 }, 12);
         }
-
-        std::unique_ptr<DrovaneAudioProcessor> processor;
-        StructSetting setting;
-        std::unique_ptr<MainWindow> window;
     };
 }
 
