@@ -7,6 +7,7 @@
 //           [--publish NAME=VALUE ...]    outputLevel, displayEnvValue, displayLfoValue
 //           [--keys NOTE,NOTE,...]        keys held in the keyboard state (MIDI note numbers)
 //           [--settle MS]                 time the timers run before the picture (default 500)
+//   ui-shot --print-tooltip ID             the tooltip the window gives the knob of parameter ID
 //
 // Without a display it runs itself again under xvfb-run on a 2560x1440x24 screen.
 // It runs in a fresh HOME, so no user preset or setting changes the picture.
@@ -43,6 +44,7 @@ namespace
         velloro::tools::Assignments sets, published;
         std::vector<int> keys;
         int settleMs = 500;
+        juce::String tooltipOf;
     };
 
     Options parseOptions (const juce::StringArray& list)
@@ -73,10 +75,12 @@ namespace
             }
             else if (a == "--settle")
                 o.settleMs = velloro::tools::parseWholeNumber (args.value(), a, 0, 60000);
+            else if (a == "--print-tooltip")
+                o.tooltipOf = args.value();
             else
                 fail ("unknown option \"" + a + "\"");
         }
-        if (o.outFile == juce::File())
+        if (o.outFile == juce::File() && o.tooltipOf.isEmpty())
             fail ("--out FILE.png is required");
         return o;
     }
@@ -166,6 +170,9 @@ namespace
             if (ours == nullptr || ours->mainWindow == nullptr)
                 throw std::runtime_error ("the processor made no editor of its own");
 
+            if (options.tooltipOf.isNotEmpty())
+                return printTooltip (*ours->mainWindow);
+
             const int monitorWidth = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea.getWidth();
             const int widest = std::max (DrovaneAudioProcessorEditor::maximumWidth, monitorWidth);
             if (options.width < DrovaneAudioProcessorEditor::minimumWidth || options.width > widest)
@@ -183,6 +190,20 @@ namespace
             editor->addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
             editor->setVisible (true);
             juce::Timer::callAfterDelay (options.settleMs, [this] { run ([this] { finish(); }); });
+        }
+
+        // The text the copy gesture puts on the clipboard for that knob.
+        void printTooltip (MainWindow& window)
+        {
+            const int row = findParamRow (options.tooltipOf.toRawUTF8());
+            if (row < 0)
+                fail ("--print-tooltip names a parameter ID, got \"" + options.tooltipOf + "\"");
+            auto* knob = window.knobs[(size_t) row].get();
+            if (knob == nullptr || knob->getTooltip().isEmpty())
+                fail ("the window shows no knob with a tooltip for \"" + options.tooltipOf + "\"");
+            std::printf ("%s\n", knob->getTooltip().toRawUTF8());
+            setApplicationReturnValue (0);
+            quit();
         }
 
         void finish()
