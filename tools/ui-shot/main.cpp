@@ -7,7 +7,8 @@
 //           [--publish NAME=VALUE ...]    outputLevel, displayEnvValue, displayLfoValue
 //           [--keys NOTE,NOTE,...]        keys held in the keyboard state (MIDI note numbers)
 //           [--settle MS]                 time the timers run before the picture (default 500)
-//   ui-shot --print-tooltip ID             the tooltip the window gives the knob of parameter ID
+//   ui-shot --print-knob ID                the knob of parameter ID: its bounds on the design grid
+//                                          (x y w h), then on the next line its tooltip
 //
 // Without a display it runs itself again under xvfb-run on a 2560x1440x24 screen.
 // It runs in a fresh HOME, so no user preset or setting changes the picture.
@@ -44,7 +45,7 @@ namespace
         velloro::tools::Assignments sets, published;
         std::vector<int> keys;
         int settleMs = 500;
-        juce::String tooltipOf;
+        juce::String knobOf;
     };
 
     Options parseOptions (const juce::StringArray& list)
@@ -75,12 +76,12 @@ namespace
             }
             else if (a == "--settle")
                 o.settleMs = velloro::tools::parseWholeNumber (args.value(), a, 0, 60000);
-            else if (a == "--print-tooltip")
-                o.tooltipOf = args.value();
+            else if (a == "--print-knob")
+                o.knobOf = args.value();
             else
                 fail ("unknown option \"" + a + "\"");
         }
-        if (o.outFile == juce::File() && o.tooltipOf.isEmpty())
+        if (o.outFile == juce::File() && o.knobOf.isEmpty())
             fail ("--out FILE.png is required");
         return o;
     }
@@ -170,8 +171,8 @@ namespace
             if (ours == nullptr || ours->mainWindow == nullptr)
                 throw std::runtime_error ("the processor made no editor of its own");
 
-            if (options.tooltipOf.isNotEmpty())
-                return printTooltip (*ours->mainWindow);
+            if (options.knobOf.isNotEmpty())
+                return printKnob (*ours->mainWindow);
 
             const int monitorWidth = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea.getWidth();
             const int widest = std::max (DrovaneAudioProcessorEditor::maximumWidth, monitorWidth);
@@ -192,16 +193,17 @@ namespace
             juce::Timer::callAfterDelay (options.settleMs, [this] { run ([this] { finish(); }); });
         }
 
-        // The text the copy gesture puts on the clipboard for that knob.
-        void printTooltip (MainWindow& window)
+        // Where a test finds the knob, and the text the copy gesture puts on the clipboard for it.
+        void printKnob (MainWindow& window)
         {
-            const int row = findParamRow (options.tooltipOf.toRawUTF8());
+            const int row = findParamRow (options.knobOf.toRawUTF8());
             if (row < 0)
-                fail ("--print-tooltip names a parameter ID, got \"" + options.tooltipOf + "\"");
+                fail ("--print-knob names a parameter ID, got \"" + options.knobOf + "\"");
             auto* knob = window.knobs[(size_t) row].get();
             if (knob == nullptr || knob->getTooltip().isEmpty())
-                fail ("the window shows no knob with a tooltip for \"" + options.tooltipOf + "\"");
-            std::printf ("%s\n", knob->getTooltip().toRawUTF8());
+                fail ("the window shows no knob with a tooltip for \"" + options.knobOf + "\"");
+            const auto b = window.getLocalArea (knob->getParentComponent(), knob->getBounds());
+            std::printf ("%d %d %d %d\n%s\n", b.getX(), b.getY(), b.getWidth(), b.getHeight(), knob->getTooltip().toRawUTF8());
             setApplicationReturnValue (0);
             quit();
         }
