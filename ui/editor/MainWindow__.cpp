@@ -7,6 +7,7 @@
 #include "ui/editor/BuildInfo.h"
 #include "ui/editor/ExternalOpener.h"
 #include "ui/editor/HelpOptionsMenu.h"
+#include "ui/presets/MidiCCMapViewer.h"
 
 namespace
 {
@@ -66,9 +67,9 @@ void MainWindow::randomizer (float amount, int group)
 
 void MainWindow::makeBar()
 {
-    // The brand bar and the preset toolbar share the strip along the keyboard's top edge.
-    const int stripY = keyboard.getY() - 26;
-    brandBar.setBounds (2, stripY, 342, 24);
+    // The brand bar and the preset toolbar share the strip 26 above the keyboard's
+    // top (408); the product logo lies above, in the left margin.
+    brandBar.setBounds (2, 382, 342, 24);
 
     brandBar.versionText = kelvarine::BuildInfo::versionText();
     brandBar.creditsText = credit_text;
@@ -92,6 +93,11 @@ void MainWindow::makeBar()
     brandBar.linkColour = juce::Colour (0xff111111).contrasting (juce::Colours::white.darker (0.9f), 0.1f).withSaturation (0.5f);
     brandBar.repaint();
     addAndMakeVisible (brandBar);
+
+    // Its save panel and browser take the same look.
+    presetsToolbar.setBounds (322, 382, 482, 24);
+    presetsToolbar.setPanelsLookAndFeel (toolbarLookAndFeel.get());
+    addAndMakeVisible (presetsToolbar);
 
     productLogo = std::make_unique<kelvarine::show_logo_velloro> (
         juce::ImageCache::getFromMemory (BinaryData::velloro_logo_small_png, BinaryData::velloro_logo_small_pngSize));
@@ -234,7 +240,12 @@ void MainWindow::updateTextBoxColourAndLookAndFeelChange()
 
 void MainWindow::keepColoursForTheSendLFOSwitch() {}
 void MainWindow::applyTooltips() {}
-void MainWindow::showMidiCCMapViewer() {}
+
+// A snapshot of every binding in a call-out box pointing at the button.
+void MainWindow::showMidiCCMapViewer()
+{
+    kelvarine::MidiCCMapViewer::launch (processor->midiCCManager, ccMapViewButton, *this);
+}
 
 //==============================================================================
 void MainWindow::timerCallback() {}
