@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/PluginProcessor.h"
-#include "tests/ui/controls/ControlTestSupport.h"
+#include "support/DesktopHelpers.h"
 #include "tests/ui/editor/OpenEditor.h"
 #include "ui/editor/BuildInfo.h"
 #include "ui/editor/HelpOptionsMenu.h"
@@ -21,16 +21,12 @@ namespace
     {
         void SetUp() override
         {
-            VELLORO_SKIP_WITHOUT_DISPLAY();
-            ASSERT_TRUE (velloro::test::displayPointerLock().enter (60000));
-            locked = true;
+            VELLORO_REQUIRE_DISPLAY();
             processor = std::make_unique<DrovaneAudioProcessor>();
             editor = velloro::test::openEditor (*processor);
             ASSERT_NE (editor, nullptr);
             editor->setTopLeftPosition (40, 40);
-            editor->addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
-            editor->setVisible (true);
-            velloro::test::runMessageLoopUntil ([this] { return editor->isShowing(); }, 3000);
+            desktop = std::make_unique<velloro::test::DesktopWindow> (*editor, juce::ComponentPeer::windowAppearsOnTaskbar);
 
             CContextCall::Services stub;
             stub.copyToClipboard = [this] (const juce::String& t) { clipboard.add (t); };
@@ -41,39 +37,17 @@ namespace
 
         void TearDown() override
         {
-            if (editor != nullptr)
-            {
-                juce::ModifierKeys::currentModifiers = {};
-                send ({ -10.0f, -10.0f }, {});
-                editor->removeFromDesktop();
-            }
+            desktop.reset();
             editor.reset();
             processor.reset();
-            if (locked)
-                velloro::test::displayPointerLock().exit();
         }
 
         MainWindow& window() { return *editor->mainWindow; }
 
-        void send (juce::Point<float> inEditor, juce::ModifierKeys mods)
-        {
-            if (auto* peer = editor->getPeer())
-            {
-                juce::Desktop::setMousePosition (editor->localPointToGlobal (inEditor).roundToInt());
-                juce::ModifierKeys::currentModifiers = mods.withoutMouseButtons();
-                peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, inEditor, mods,
-                                        juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                                        juce::Time::currentTimeMillis());
-            }
-        }
-
         // Move there, press, release, at a point of `target` in its own (design) units.
-        void click (juce::Component& target, juce::Point<float> at, juce::ModifierKeys keys)
+        void click (juce::Component& target, juce::Point<int> at, juce::ModifierKeys keys)
         {
-            const auto p = editor->getLocalPoint (&target, at);
-            send (p, keys);
-            send (p, keys.withFlags (juce::ModifierKeys::leftButtonModifier));
-            send (p, keys);
+            desktop->click (target, at, keys.withFlags (juce::ModifierKeys::leftButtonModifier));
         }
 
         kelvarine::SliderKnob& knobWithTip (const char* id, const juce::String& tip)
@@ -86,9 +60,9 @@ namespace
             return *knob;
         }
 
-        bool locked = false;
         std::unique_ptr<DrovaneAudioProcessor> processor;
         velloro::test::OpenEditor editor;
+        std::unique_ptr<velloro::test::DesktopWindow> desktop;
         juce::StringArray clipboard, opened;
     };
 }
@@ -100,7 +74,7 @@ TEST_F (EditorOnDesktop, CtrlShiftClickOnAKnobCopiesItsTooltipAndOffersTheTransl
     const float before = param->getValue();
 
     const auto copyKeys = juce::ModifierKeys (juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier);
-    click (knob, knob.getLocalBounds().getCentre().toFloat(), copyKeys);
+    click (knob, knob.getLocalBounds().getCentre(), copyKeys);
 
     ASSERT_EQ (clipboard.size(), 1);
     EXPECT_EQ (clipboard[0], "Width of the pad/harmonics");
@@ -118,18 +92,18 @@ TEST_F (EditorOnDesktop, CtrlShiftClickOnAKnobCopiesItsTooltipAndOffersTheTransl
     EXPECT_TRUE (velloro::test::runMessageLoopUntil ([this] { return editor->contextCall.getMessageBox() == nullptr; }, 3000));
 
     // A plain click copies nothing.
-    click (knob, { 5.0f, 5.0f }, {});
+    click (knob, { 5, 5 }, {});
     EXPECT_EQ (clipboard.size(), 1);
 }
 
 TEST_F (EditorOnDesktop, ClosingTheEditorWithTheBoxOpenClosesIt)
 {
     auto& knob = knobWithTip ("ps1", "Start");
-    click (knob, { 10.0f, 10.0f }, juce::ModifierKeys (juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier));
+    click (knob, { 10, 10 }, juce::ModifierKeys (juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier));
     juce::Component::SafePointer<juce::Component> box (editor->contextCall.getMessageBox());
     ASSERT_NE (box, nullptr);
 
-    editor->removeFromDesktop();
+    desktop.reset();
     editor.reset();
     EXPECT_EQ (box, nullptr);
     velloro::test::runMessageLoopUntil ([] { return false; }, 100);
@@ -145,10 +119,10 @@ TEST_F (EditorOnDesktop, RandomizerButtonsTakeTheirAmountFromTheClick)
     // Every draw 0.5, so the amount alone decides where each parameter goes.
     w.randomSource = [] { return 0.5f; };
     DrovaneAudioProcessor reference;
-    for (float at : { 23.0f, 69.0f })
+    for (int at : { 23, 69 })
     {
-        click (w.randomizeFilters, { at, 6.0f }, {});
-        kelvarine::ParameterRandomizer::randomizeGroup (reference.apvts, juce::roundToInt (at) / 92.0f, 2,
+        click (w.randomizeFilters, { at, 6 }, {});
+        kelvarine::ParameterRandomizer::randomizeGroup (reference.apvts, (float) at / 92.0f, 2,
                                                          [] { return 0.5f; });
         for (int row = 0; row < kNumParams; ++row)
             EXPECT_NEAR (processor->apvts.getParameter (FxParams[row].id)->getValue(),

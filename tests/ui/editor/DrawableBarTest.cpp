@@ -236,21 +236,7 @@ TEST_F (BrandBar, AboutBoxFillsTheMiddleOfTheWindowWithTheTexts)
     EXPECT_TRUE (drewCredits);
     EXPECT_TRUE (drewVersion);
     EXPECT_TRUE (drewNotice);
-
-    // For a person to look at: VELLORO_PICTURES_DIR=/tmp/pictures ... --gtest_filter='BrandBar.*'
-    if (const auto dir = juce::SystemStats::getEnvironmentVariable ("VELLORO_PICTURES_DIR", {}); dir.isNotEmpty())
-    {
-        juce::Image picture (juce::Image::RGB, 804 * 2, 440 * 2, true);
-        juce::Graphics g (picture);
-        g.fillAll (juce::Colour (0xff1a1a1e));
-        g.addTransform (juce::AffineTransform::scale (2.0f));
-        window.paintEntireComponent (g, false);
-        juce::File (dir).createDirectory();
-        juce::FileOutputStream out (juce::File (dir).getChildFile ("about-box.png"));
-        out.setPosition (0);
-        out.truncate();
-        EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (picture, out));
-    }
+    velloro::test::savePicture (velloro::test::snapshot (window, 2.0f, juce::Colour (0xff1a1a1e)), "about-box");
 
     // Without a parent there is nowhere to show it.
     DrawableBar loose { true };
@@ -309,6 +295,7 @@ TEST_F (BrandBar, PaintsLinkInItsStateColourAndHoverOverTheLogo)
 TEST_F (BrandBar, SaysSoWhenNoBrowserOpens)
 {
     VELLORO_REQUIRE_DISPLAY();
+    const velloro::test::DisplayTurn turn;   // the box is a window of its own
     OpenerStub opener;
     opener.outcome = ExternalOpener::Outcome::noOpener;
 

@@ -75,7 +75,7 @@ namespace
 TEST_F (WindowFinish, StripOverTheKeyboard)
 {
     auto& w = build();
-    EXPECT_EQ (w.brandBar.getBounds(), juce::Rectangle<int> (2, w.keyboard.getY() - 26, 342, 24));
+    EXPECT_EQ (w.brandBar.getBounds(), juce::Rectangle<int> (2, 382, 342, 24));   // beside the toolbar, 26 over the keyboard
     EXPECT_EQ (w.brandBar.getParentComponent(), &w);
     EXPECT_TRUE (w.brandBar.isVisible());
     EXPECT_EQ (w.brandBar.versionText, kelvarine::BuildInfo::versionText());
@@ -285,8 +285,7 @@ TEST_F (WindowFinish, TheButtonShowsTheMenuWithGreyHeaders)
 {
     auto& w = build();
     w.setSize (804, 440);
-    w.addToDesktop (0);
-    w.setVisible (true);
+    velloro::test::DesktopWindow desktop (w);
     const int children = w.getNumChildComponents();
     w.helpOptionsButton.triggerClick();
     // The menu opens inside the window, in the main look.
@@ -303,5 +302,22 @@ TEST_F (WindowFinish, TheButtonShowsTheMenuWithGreyHeaders)
     EXPECT_TRUE (w.darkTheme);
     EXPECT_TRUE (w.showTooltips);
     EXPECT_FALSE (w.showRandomizers);
-    w.removeFromDesktop();
+}
+
+TEST_F (WindowFinish, AWhiteLineRunsAboveTheStripInBothThemes)
+{
+    for (int colours : { 1, 0 })
+    {
+        setting.value[StructSetting::colours] = colours;
+        auto& w = build();
+        w.setBounds (0, 0, 804, 440);
+        const auto image = w.createComponentSnapshot (w.getLocalBounds(), false);   // the window's own drawing
+        const int y = w.brandBar.getY() - 1;
+        ASSERT_EQ (y, 381);
+        for (int x : { 2, 100, 400, 801 })
+            EXPECT_EQ (image.getPixelAt (x, y), juce::Colours::white) << x << " theme " << colours;
+        EXPECT_NE (image.getPixelAt (1, y), juce::Colours::white) << colours;
+        EXPECT_NE (image.getPixelAt (100, y - 1), juce::Colours::white) << colours;
+        EXPECT_NE (image.getPixelAt (100, y + 1), juce::Colours::white) << colours;
+    }
 }
