@@ -1,7 +1,8 @@
 #!/bin/bash
 # The real standalone application under its own X server, JACK server (dummy
-# driver) and fresh HOME: it opens at the default size, plays through JACK, and
-# quits cleanly when its close button is clicked.
+# driver) and fresh HOME: it opens at the default size, plays through JACK,
+# quits cleanly when its close button is clicked and writes its user-interface
+# settings, and opens again at the width stored there.
 #   standalone_app_test.sh PATH-TO-THE-STANDALONE
 # Exit 77 (skipped) when a tool it needs is missing; scripts/setup installs them.
 set -uo pipefail
@@ -57,42 +58,82 @@ jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 44100 -p 512 >"$work/j
 jack_pid=$!
 wait_for 100 jack_lsp || fail "jackd did not start"
 
-"$app" >"$work/app.log" 2>&1 &
-app_pid=$!
-
-window=$(timeout 60 xdotool search --sync --onlyvisible --limit 1 --name '^Velloro Synth$' 2>/dev/null | head -n 1)
-[ -n "$window" ] || fail "no window named Velloro Synth"
+# Starts the application and finds its window.
+start_app() {
+  "$app" >>"$work/app.log" 2>&1 &
+  app_pid=$!
+  window=$(timeout 60 xdotool search --sync --onlyvisible --limit 1 --name '^Velloro Synth$' 2>/dev/null | head -n 1)
+  [ -n "$window" ] || fail "no window named Velloro Synth"
+}
 
 # The window adds 4 px of frame on each side and a 26-px title bar to its content;
 # it may show before its content has sized it.
-content_is_default_size() {
+content_is() {
   eval "$(xdotool getwindowgeometry --shell "$window")"
   content_width=$((WIDTH - 8)) content_height=$((HEIGHT - 8 - 26))
-  [ "$content_width" = 1238 ] && [ "$content_height" = 677 ]
+  [ "$content_width" = "$1" ] && [ "$content_height" = "$2" ]
 }
-for ((i = 0; i < 300; ++i)); do
-  content_is_default_size && break
-  sleep 0.1
-done
-content_is_default_size || fail "content is ${content_width} x ${content_height}, expected 1238 x 677"
+wait_for_content() {
+  for ((i = 0; i < 300; ++i)); do
+    content_is "$1" "$2" && return 0
+    sleep 0.1
+  done
+  fail "content is ${content_width} x ${content_height}, expected $1 x $2"
+}
+
+# The close button sits at the right end of the title bar. On a loaded machine a
+# click can go missing while the application stays idle: click again.
+close_app() {
+  local quit=
+  for ((attempt = 0; attempt < 6; ++attempt)); do
+    xdotool mousemove --window "$window" $((WIDTH - 21)) 17 click 1
+    wait_for 50 sh -c "! kill -0 $app_pid" && { quit=1; break; }
+  done
+  [ -n "$quit" ] || fail "the application did not quit after its close button"
+  wait "$app_pid"
+  status=$?
+  app_pid=
+  [ "$status" = 0 ] || fail "the application exited with status $status"
+}
+
+# The user-interface settings lie beside the data folder, named after it.
+settings="$HOME/.config/Kelvarine Data/Velloro_SynthSettings.xml"
+# Passes when the settings file holds exactly these eight values, in table order.
+settings_are() {
+  local ids=(glb_stt glb_wsz glb_col glb_snp glb_arp glb_xdo glb_ydo glb_rnd) values=("$@") found
+  found=$(grep -o '<SETTING ID="[a-z_]*" Value="[-0-9]*"' "$settings" | sed 's/<SETTING ID="\(.*\)" Value="\(.*\)"/\1=\2/' | tr '\n' ' ')
+  local expected=
+  for i in "${!ids[@]}"; do expected+="${ids[$i]}=${values[$i]} "; done
+  [ "$found" = "$expected" ] || { echo "settings: $found"; echo "expected: $expected"; return 1; }
+}
+
+[ ! -e "$settings" ] || fail "a settings file before the first start"
+start_app
+wait_for_content 1238 677
 
 # It picked the running JACK server and plays into its outputs.
 wait_for 100 sh -c 'jack_lsp -c | grep -A1 "^Velloro Synth:out_1" | grep -q "system:playback_1"' \
   || fail "the application's outputs are not connected to JACK: $(jack_lsp -c | tr '\n' ' ')"
 
-# The close button sits at the right end of the title bar.
-xdotool mousemove --window "$window" $((WIDTH - 21)) 17 click 1
-wait_for 300 sh -c "! kill -0 $app_pid" || fail "the application did not quit after its close button"
-wait "$app_pid"
-status=$?
-app_pid=
-[ "$status" = 0 ] || fail "the application exited with status $status"
+close_app
 
-# Quitting through the window saved the plug-in state into the wrapper's settings.
+# Quitting through the window saved the plug-in state into the wrapper's settings,
+# and the window wrote its own settings: the defaults and the width it had.
 grep -q 'name="filterState"' "$HOME/.config/Velloro Synth.settings" 2>/dev/null \
   || fail "no saved plug-in state in the wrapper's settings file"
+[ -f "$settings" ] || fail "closing the window wrote no $settings"
+settings_are 1 1238 1 1 0 1 2 0 || fail "the settings written are not the defaults"
+[ "$(grep -c $'\r$' "$settings")" = "$(wc -l <"$settings")" ] || fail "the settings file's lines do not end in CR LF"
+
+# A stored width opens the window that wide, and is written back as it closes.
+sed -i 's/ID="glb_wsz" Value="1238"/ID="glb_wsz" Value="700"/' "$settings"
+start_app
+wait_for_content 700 383
+close_app
+settings_are 1 700 1 1 0 1 2 0 || fail "the width was not written back"
+
 if grep -q -E "AddressSanitizer|runtime error:" "$work/app.log"; then
   fail "the sanitizers reported errors"
 fi
 
-echo "PASS: opened at 1238 x 677 on JACK and quit cleanly"
+echo "PASS: opened at 1238 x 677 on JACK, quit cleanly, wrote its settings and opened again at the stored 700 px"

@@ -11,7 +11,7 @@
 #include "ui/editor/ExternalOpener.h"
 #include "ui/editor/HelpOptionsMenu.h"
 #include "ui/editor/MainWindow.h"
-#include "tests/ui/editor/MainWindowFixture.h"
+#include "tests/ui/editor/WindowOnProcessor.h"
 
 #include <memory>
 #include <vector>
@@ -59,8 +59,14 @@ namespace
         std::vector<std::pair<ExternalOpener::Action, juce::String>> requests;
     };
 
-    struct WindowFinish : velloro::test::MainWindowBuild
+    struct WindowFinish : velloro::test::WindowOnProcessor
     {
+        void TearDown() override
+        {
+            WindowOnProcessor::TearDown();
+            kelvarine::rewritePanelColours (true);   // the theme's colours are shared by the whole process
+        }
+
         // The knob rows the theme recolours, built as the sections build them.
         void buildKnobs (MainWindow& w, std::initializer_list<const char*> ids)
         {

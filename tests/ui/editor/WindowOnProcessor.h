@@ -1,6 +1,7 @@
 #pragma once
 
-// A main window built on a processor of its own, with the editor's settings record.
+// A main window on a processor of its own, with the editor's settings record, as
+// the editor builds it (without the editor around it).
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -8,35 +9,34 @@
 #include "engine/PluginProcessor.h"
 #include "support/DesktopHelpers.h"
 #include "ui/editor/MainWindow.h"
-#include "ui/theme/SharedUIConstants.h"
 
 namespace velloro::test
 {
-    struct MainWindowBuild : ::testing::Test
+    struct WindowOnProcessor : ::testing::Test
     {
         void SetUp() override
         {
             VELLORO_REQUIRE_DISPLAY();
             processor = std::make_unique<DrovaneAudioProcessor>();
             setting.folder = processor->dataFolderPath;
+            setting.getFile().deleteFile();   // an earlier window of this process wrote one
         }
 
         void TearDown() override
         {
             window.reset();
             processor.reset();
-            kelvarine::rewritePanelColours (true);   // the theme's colours are shared by the whole process
         }
 
+        // With the settings record, as the editor builds it, or without one.
         MainWindow& build (StructSetting* s)
         {
+            window.reset();
             window = std::make_unique<MainWindow> (*processor, s);
             return *window;
         }
 
         MainWindow& build() { return build (&setting); }
-
-        static juce::Rectangle<int> rect (int x, int y, int w, int h) { return { x, y, w, h }; }
 
         std::unique_ptr<DrovaneAudioProcessor> processor;
         StructSetting setting;
