@@ -9,6 +9,8 @@
 //           [--settle MS]                 time the timers run before the picture (default 500)
 //   ui-shot --print-knob ID                the knob of parameter ID: its bounds on the design grid
 //                                          (x y w h), then on the next line its tooltip
+//   ui-shot --print-keyboard               the on-screen keyboard's bounds on the design grid
+//                                          (x y w h); exit code 1 when the window shows none
 //
 // Without a display it runs itself again under xvfb-run on a 2560x1440x24 screen.
 // It runs in a fresh HOME, so no user preset or setting changes the picture.
@@ -46,6 +48,7 @@ namespace
         std::vector<int> keys;
         int settleMs = 500;
         juce::String knobOf;
+        bool printKeyboard = false;
     };
 
     Options parseOptions (const juce::StringArray& list)
@@ -78,10 +81,12 @@ namespace
                 o.settleMs = velloro::tools::parseWholeNumber (args.value(), a, 0, 60000);
             else if (a == "--print-knob")
                 o.knobOf = args.value();
+            else if (a == "--print-keyboard")
+                o.printKeyboard = true;
             else
                 fail ("unknown option \"" + a + "\"");
         }
-        if (o.outFile == juce::File() && o.knobOf.isEmpty())
+        if (o.outFile == juce::File() && o.knobOf.isEmpty() && ! o.printKeyboard)
             fail ("--out FILE.png is required");
         return o;
     }
@@ -173,6 +178,8 @@ namespace
 
             if (options.knobOf.isNotEmpty())
                 return printKnob (*ours->mainWindow);
+            if (options.printKeyboard)
+                return printKeyboard (*ours->mainWindow);
 
             const int monitorWidth = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea.getWidth();
             const int widest = std::max (DrovaneAudioProcessorEditor::maximumWidth, monitorWidth);
@@ -204,6 +211,21 @@ namespace
                 fail ("the window shows no knob with a tooltip for \"" + options.knobOf + "\"");
             const auto b = window.getLocalArea (knob->getParentComponent(), knob->getBounds());
             std::printf ("%d %d %d %d\n%s\n", b.getX(), b.getY(), b.getWidth(), b.getHeight(), knob->getTooltip().toRawUTF8());
+            setApplicationReturnValue (0);
+            quit();
+        }
+
+        void printKeyboard (MainWindow& window)
+        {
+            const auto& keys = window.keyboard;
+            if (keys.getParentComponent() != &window || ! keys.isVisible() || keys.getBounds().isEmpty())
+            {
+                std::fprintf (stderr, "ui-shot: the window shows no on-screen keyboard\n");
+                setApplicationReturnValue (1);
+                return quit();
+            }
+            const auto b = keys.getBounds();
+            std::printf ("%d %d %d %d\n", b.getX(), b.getY(), b.getWidth(), b.getHeight());
             setApplicationReturnValue (0);
             quit();
         }
