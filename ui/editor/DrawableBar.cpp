@@ -95,8 +95,17 @@ namespace kelvarine
             linkArea = linkBox.getUnion (iconArea);
 
         versionGlyphs.clear();
-        versionGlyphs.addLineOfText (juce::Font (fontOptions (0.36f * h)), versionText, iconArea.getRight() + 6.0f,
-                                     0.752f * h);
+        const float versionX = iconArea.getRight() + 6.0f;
+        juce::Font versionFont (fontOptions (0.36f * h));
+        versionGlyphs.addLineOfText (versionFont, versionText, versionX, 0.752f * h);
+        const float room = versionRight - versionX;
+        if (const float natural = versionGlyphs.getBoundingBox (0, -1, true).getWidth();
+            versionRight > 0.0f && room > 0.0f && natural > room)
+        {
+            versionGlyphs.clear();
+            versionFont.setHorizontalScale (room / natural);
+            versionGlyphs.addLineOfText (versionFont, versionText, versionX, 0.752f * h);
+        }
         repaint();
     }
 
@@ -106,7 +115,7 @@ namespace kelvarine
         linkGlyphs.draw (g);
         g.fillPath (icon);
 
-        g.setColour (juce::Colour (0xff808080));
+        g.setColour (versionColour);
         versionGlyphs.draw (g);
 
         if (logo.isValid() && g.clipRegionIntersects (aboutArea.getSmallestIntegerContainer()))

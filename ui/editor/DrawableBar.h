@@ -71,6 +71,10 @@ namespace kelvarine
         // Kept as text: the address goes out exactly as given.
         juce::String homePage;
         juce::String versionText;
+        juce::Colour versionColour { 0xff808080 };
+        // The version text is narrowed to end here (bar coordinates) where something
+        // stands on the bar's right end; 0 leaves it at its natural width.
+        float versionRight = 0.0f;
         juce::String creditsText;
         juce::Path iconSource, icon;
         juce::GlyphArrangement linkGlyphs, versionGlyphs;

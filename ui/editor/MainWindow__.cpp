@@ -22,6 +22,12 @@ namespace
                                                             BinaryData::kelvarinelogoduotone_pngSize);
     }
 
+    // A dull red that still stands apart from the dark strip.
+    juce::Colour brandLinkColour()
+    {
+        return juce::Colour (0xff111111).contrasting (juce::Colours::white.darker (0.9f), 0.1f).withSaturation (0.5f);
+    }
+
     juce::Colour lookColourOrBlack (const juce::LookAndFeel& look, int colourId)
     {
         return look.isColourSpecified (colourId) ? look.findColour (colourId) : juce::Colours::black;
@@ -754,8 +760,7 @@ void MainWindow::makeBar()
     brandBar.linkX = 0.31f;
     brandBar.updateLayout();
 
-    // A dull red that still stands apart from the dark strip.
-    brandBar.linkColour = juce::Colour (0xff111111).contrasting (juce::Colours::white.darker (0.9f), 0.1f).withSaturation (0.5f);
+    brandBar.linkColour = brandLinkColour();
     brandBar.repaint();
     addAndMakeVisible (brandBar);
 
@@ -845,6 +850,12 @@ void MainWindow::updateTextBoxColourAndLookAndFeelChange()
 
     brandBar.logo = brandLogo (darkTheme);
     brandBar.typeface = brandTypeface;
+    // The strip's grey in the light theme is too light for the dark theme's grey and
+    // dull red texts: light ones there.
+    brandBar.versionColour = juce::Colour (darkTheme ? 0xff808080u : 0xfff0f0f0u);
+    brandBar.linkColour = darkTheme ? brandLinkColour() : juce::Colour (0xffffc4c4);
+    // The generator button stands on the bar's right end.
+    brandBar.versionRight = brainButton.getX() > brandBar.getX() ? (float) (brainButton.getX() - brandBar.getX() - 2) : 0.0f;
     brandBar.updateLayout();
     brandBar.repaint();
 
@@ -902,6 +913,27 @@ void MainWindow::updateTextBoxColourAndLookAndFeelChange()
     brainPanel.resized();
     brainPanel.repaint();
     brainButton.setLookAndFeel (toolbarLookAndFeel.get());
+
+    // The strip's texts and icons stand on the window's own background, which the
+    // light theme makes a mid grey: white there, the toolbar look's own in the dark.
+    // The "original" button keeps its text on its own blue.
+    const auto stripText = [light = ! darkTheme] (juce::Component& c, std::initializer_list<int> ids)
+    {
+        for (int id : ids)
+        {
+            if (light)
+                c.setColour (id, juce::Colours::white);
+            else
+                c.removeColour (id);
+        }
+    };
+    for (auto* button : { &presetsToolbar.nameButton, &presetsToolbar.previousButton, &presetsToolbar.nextButton,
+                          &presetsToolbar.saveButton })
+        stripText (*button, { juce::TextButton::textColourOffId, juce::TextButton::textColourOnId });
+    for (auto* button : { &presetsToolbar.undoButton, &presetsToolbar.redoButton })
+        stripText (*button, { juce::TextButton::textColourOffId });
+    stripText (presetsToolbar.typeDisplay, { juce::Label::textColourId });
+    stripText (brainButton, { juce::TextButton::textColourOffId });
 }
 
 void MainWindow::keepColoursForTheSendLFOSwitch()

@@ -116,6 +116,32 @@ TEST_F (BrandBar, ResizingLaysEveryAreaOutAgain)
     EXPECT_EQ (bar.aboutArea, before);
 }
 
+TEST_F (BrandBar, VersionTextNarrowsToEndBeforeItsRightLimit)
+{
+    const auto natural = bar.versionGlyphs.getBoundingBox (0, -1, true);
+    const float start = natural.getX();
+
+    // Room to spare: the text keeps its natural width.
+    bar.versionRight = natural.getRight() + 10.0f;
+    bar.updateLayout();
+    EXPECT_NEAR (bar.versionGlyphs.getBoundingBox (0, -1, true).getWidth(), natural.getWidth(), 1e-3f);
+
+    // Less room: the same text, narrowed to end at the limit, on the same start and baseline.
+    bar.versionRight = start + 0.75f * natural.getWidth();
+    bar.updateLayout();
+    const auto narrowed = bar.versionGlyphs.getBoundingBox (0, -1, true);
+    EXPECT_EQ (bar.versionGlyphs.getNumGlyphs(), bar.versionText.length());
+    EXPECT_NEAR (narrowed.getX(), start, 1e-3f);
+    EXPECT_LE (narrowed.getRight(), bar.versionRight + 0.05f);
+    EXPECT_GT (narrowed.getRight(), bar.versionRight - 0.5f);
+    EXPECT_NEAR (bar.versionGlyphs.getGlyph (0).getBaselineY(), 18.048f, 1e-3f);
+
+    // A limit left of the text's start changes nothing.
+    bar.versionRight = start - 1.0f;
+    bar.updateLayout();
+    EXPECT_NEAR (bar.versionGlyphs.getBoundingBox (0, -1, true).getWidth(), natural.getWidth(), 1e-3f);
+}
+
 TEST_F (BrandBar, OnlyTheHotSpotsTakeClicks)
 {
     const auto about = bar.aboutArea.getCentre().roundToInt();

@@ -13,6 +13,8 @@
 #include "ui/editor/MainWindow.h"
 #include "tests/ui/editor/WindowOnProcessor.h"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -206,10 +208,71 @@ TEST_F (WindowFinish, ThemeChoicesGoToLightAndBackToDarkExactly)
     EXPECT_EQ (knobBackground ("pl1"), kelvarine::colPulseMix);
     EXPECT_EQ (w.knobs[(size_t) findParamRow ("ps1")]->findColour (juce::Slider::rotarySliderFillColourId), juce::Colour (0xff464498));
     for (auto* child : w.knobs[(size_t) findParamRow ("bpfilter1")]->getChildren())
+    {
         if (auto* text = dynamic_cast<juce::Label*> (child))
+        {
             EXPECT_EQ (text->getFont().getHeight(), w.arvin.font12.getHeight());
+        }
+    }
     EXPECT_EQ (w.labels[(size_t) findParamRow ("ps1")]->findColour (juce::Label::textColourId),
                w.mainLookAndFeel->findColour (juce::Label::textColourId));
+}
+
+// WCAG contrast ratio of two opaque colours.
+static double contrast (juce::Colour a, juce::Colour b)
+{
+    const auto luminance = [] (juce::Colour c)
+    {
+        const auto channel = [] (juce::uint8 v)
+        {
+            const double s = v / 255.0;
+            return s <= 0.04045 ? s / 12.92 : std::pow ((s + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel (c.getRed()) + 0.7152 * channel (c.getGreen()) + 0.0722 * channel (c.getBlue());
+    };
+    const double la = luminance (a), lb = luminance (b);
+    return (std::max (la, lb) + 0.05) / (std::min (la, lb) + 0.05);
+}
+
+TEST_F (WindowFinish, StripTextsStayReadableInBothThemes)
+{
+    auto& w = build();
+    auto& bar = w.brandBar;
+    auto& toolbar = w.presetsToolbar;
+
+    // The version text ends before the generator button that stands on the bar.
+    const auto versionBox = bar.versionGlyphs.getBoundingBox (0, -1, true);
+    EXPECT_LE ((float) bar.getX() + versionBox.getRight(), (float) w.brainButton.getX());
+
+    for (int item : { Menu::lightTheme, Menu::darkTheme, Menu::lightTheme })
+    {
+        w.helpOptionsMenuResult (item);
+        const bool dark = item == Menu::darkTheme;
+        SCOPED_TRACE (dark ? "dark" : "light");
+
+        // The window's own background behind the strip, as painted.
+        const auto picture = velloro::test::snapshot (w);
+        const auto strip = picture.getPixelAt (600, 378);   // just above the strip: the window's gradient alone
+
+        const auto nameText = toolbar.nameButton.findColour (juce::TextButton::textColourOffId);
+        const auto versionText = bar.versionColour;
+        const auto link = bar.linkColour;
+        EXPECT_GE (contrast (nameText, strip), 4.5) << nameText.toDisplayString (true);
+        EXPECT_GE (contrast (versionText, strip), 3.5) << versionText.toDisplayString (true);
+        EXPECT_GE (contrast (link, strip), dark ? 2.0 : 3.0) << link.toDisplayString (true);
+        EXPECT_EQ (toolbar.undoButton.getIconColour(), toolbar.undoButton.findColour (juce::TextButton::textColourOffId).withAlpha (1.0f));
+
+        if (dark)
+        {
+            // The dark theme as it always was: the look's own colours, the bar's grey and dull red.
+            EXPECT_FALSE (toolbar.nameButton.isColourSpecified (juce::TextButton::textColourOffId));
+            EXPECT_FALSE (w.brainButton.isColourSpecified (juce::TextButton::textColourOffId));
+            EXPECT_EQ (versionText, juce::Colour (0xff808080));
+            EXPECT_EQ (link, juce::Colour (0xff864343));
+        }
+        // The "original" button keeps its own text on its blue.
+        EXPECT_FALSE (toolbar.originalButton.isColourSpecified (juce::TextButton::textColourOffId));
+    }
 }
 
 TEST_F (WindowFinish, ChildrenWithALookOfTheirOwnKeepItOnEveryChoice)
