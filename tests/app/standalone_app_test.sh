@@ -296,6 +296,7 @@ shot "session-dark"
 # "Help and Options" (713, 2, 89, 14), then the sixth item, "Light Theme".
 click_at 757 9
 sleep 0.5
+shot "session-menu"
 xdotool key Down Down Down Down Down Down Return
 for ((i = 0; i < 30; ++i)); do
   [ "$(theme_shown)" = light ] && break
@@ -303,6 +304,12 @@ for ((i = 0; i < 30; ++i)); do
 done
 [ "$(theme_shown)" = light ] || fail "\"Light Theme\" left the window dark"
 shot "session-light"
+# The menu again, in the light theme: a picture, then Escape closes it.
+click_at 757 9
+sleep 0.5
+shot "session-menu-light"
+xdotool key Escape
+sleep 0.3
 
 # The toolbar's name button (322, 382, 482, 24: the name fills 80 .. 325) opens the
 # browser over the window (0, 0, 804, 382); a second click closes it.

@@ -19,16 +19,20 @@ namespace kelvarine
         menu.addSectionHeader ("[The next item launches your default PDF viewer] :");
         juce::PopupMenu::Item help ("Open Cheatsheet Help PDF file");
         help.itemID = openHelpDocument;
-        help.colour = juce::Colour (0xff44ff44);
+        help.colour = helpItemColour (s.darkTheme);
         menu.addItem (std::move (help));
 
         menu.addSectionHeader ("[The next item launches your web browser] :");
         juce::PopupMenu::Item support (supportItemText);
         support.itemID = openSupportPage;
-        support.colour = juce::Colour (0xff4444ff);
+        support.colour = supportItemColour (s.darkTheme);
         menu.addItem (std::move (support));
         return menu;
     }
+
+    juce::Colour HelpOptionsMenu::headerColour (bool dark) noexcept { return juce::Colour (dark ? 0xffaaaaaau : 0xff555555u); }
+    juce::Colour HelpOptionsMenu::helpItemColour (bool dark) noexcept { return juce::Colour (dark ? 0xff44ff44u : 0xff0f6e0fu); }
+    juce::Colour HelpOptionsMenu::supportItemColour (bool dark) noexcept { return juce::Colour (dark ? 0xff4444ffu : 0xff2020c0u); }
 
     HelpOptionsMenu::State HelpOptionsMenu::apply (State s, int item) noexcept
     {

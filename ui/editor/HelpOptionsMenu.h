@@ -38,5 +38,11 @@ namespace kelvarine
         static juce::File helpDocument();
 
         static const juce::String supportItemText;
+
+        // The headers' grey and the two launching items' green and blue are made for
+        // the dark menu; the light one takes darker shades of them to stay readable.
+        static juce::Colour headerColour (bool darkTheme) noexcept;
+        static juce::Colour helpItemColour (bool darkTheme) noexcept;
+        static juce::Colour supportItemColour (bool darkTheme) noexcept;
     };
 }

@@ -787,7 +787,7 @@ void MainWindow::buildHelpOptionsMenu()
                              .withDeletionCheck (helpOptionsButton);
     if (mainLookAndFeel != nullptr)
     {
-        mainLookAndFeel->setColour (juce::PopupMenu::headerTextColourId, juce::Colour (0xffaaaaaa));
+        mainLookAndFeel->setColour (juce::PopupMenu::headerTextColourId, kelvarine::HelpOptionsMenu::headerColour (darkTheme));
         menu.setLookAndFeel (mainLookAndFeel.get());
     }
     if (menuResultHandler)

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "ui/editor/HelpOptionsMenu.h"
+#include "ui/theme/Ostrel_LookAndFeel_V1.h"
+
+#include <algorithm>
+#include <cmath>
 
 #include <vector>
 
@@ -46,9 +50,9 @@ TEST (HelpOptionsMenu, ListsItsItemsTickedByTheCurrentState)
             { "Dark Theme", 5, s.darkTheme, false, {} },
             { "Light Theme", 6, ! s.darkTheme, false, {} },
             { "[The next item launches your default PDF viewer] :", 0, false, true, {} },
-            { "Open Cheatsheet Help PDF file", 7, false, false, juce::Colour (0xff44ff44) },
+            { "Open Cheatsheet Help PDF file", 7, false, false, juce::Colour (s.darkTheme ? 0xff44ff44 : 0xff0f6e0f) },
             { "[The next item launches your web browser] :", 0, false, true, {} },
-            { HelpOptionsMenu::supportItemText, 8, false, false, juce::Colour (0xff4444ff) },
+            { HelpOptionsMenu::supportItemText, 8, false, false, juce::Colour (s.darkTheme ? 0xff4444ff : 0xff2020c0) },
         };
         const auto rows = walk (HelpOptionsMenu::create (s));
         ASSERT_EQ (rows.size(), expected.size());
@@ -61,6 +65,35 @@ TEST (HelpOptionsMenu, ListsItsItemsTickedByTheCurrentState)
             EXPECT_EQ (rows[i].colour, expected[i].colour) << i;
         }
     }
+}
+
+// WCAG contrast ratio of two opaque colours.
+static double contrast (juce::Colour a, juce::Colour b)
+{
+    const auto luminance = [] (juce::Colour c)
+    {
+        const auto channel = [] (juce::uint8 v)
+        {
+            const double s = v / 255.0;
+            return s <= 0.04045 ? s / 12.92 : std::pow ((s + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel (c.getRed()) + 0.7152 * channel (c.getGreen()) + 0.0722 * channel (c.getBlue());
+    };
+    const double la = luminance (a), lb = luminance (b);
+    return (std::max (la, lb) + 0.05) / (std::min (la, lb) + 0.05);
+}
+
+TEST (HelpOptionsMenu, TheLightMenusHeadersAndLaunchingItemsStayReadable)
+{
+    // The light menu's background, in the look as the light theme sets it.
+    kelvarine::OstrelLookAndFeel_V1 look;
+    look.colourScheme = kelvarine::OstrelLookAndFeel_V1::getBlueColourScheme();
+    look.initialiseColours();
+    const auto background = look.findColour (juce::PopupMenu::backgroundColourId);
+    EXPECT_GE (contrast (HelpOptionsMenu::headerColour (false), background), 4.5);
+    EXPECT_GE (contrast (HelpOptionsMenu::helpItemColour (false), background), 4.5);
+    EXPECT_GE (contrast (HelpOptionsMenu::supportItemColour (false), background), 4.5);
+    EXPECT_EQ (HelpOptionsMenu::headerColour (true), juce::Colour (0xffaaaaaa));
 }
 
 TEST (HelpOptionsMenu, EachChoiceSetsItsSwitch)
