@@ -2,11 +2,10 @@
 // what each choice does to the window's three switches.
 #include <gtest/gtest.h>
 
+#include "tests/ui/theme/GraphicsProbe.h"
 #include "ui/editor/HelpOptionsMenu.h"
 #include "ui/theme/Ostrel_LookAndFeel_V1.h"
 
-#include <algorithm>
-#include <cmath>
 
 #include <vector>
 
@@ -67,22 +66,6 @@ TEST (HelpOptionsMenu, ListsItsItemsTickedByTheCurrentState)
     }
 }
 
-// WCAG contrast ratio of two opaque colours.
-static double contrast (juce::Colour a, juce::Colour b)
-{
-    const auto luminance = [] (juce::Colour c)
-    {
-        const auto channel = [] (juce::uint8 v)
-        {
-            const double s = v / 255.0;
-            return s <= 0.04045 ? s / 12.92 : std::pow ((s + 0.055) / 1.055, 2.4);
-        };
-        return 0.2126 * channel (c.getRed()) + 0.7152 * channel (c.getGreen()) + 0.0722 * channel (c.getBlue());
-    };
-    const double la = luminance (a), lb = luminance (b);
-    return (std::max (la, lb) + 0.05) / (std::min (la, lb) + 0.05);
-}
-
 TEST (HelpOptionsMenu, TheLightMenusHeadersAndLaunchingItemsStayReadable)
 {
     // The light menu's background, in the look as the light theme sets it.
@@ -90,9 +73,9 @@ TEST (HelpOptionsMenu, TheLightMenusHeadersAndLaunchingItemsStayReadable)
     look.colourScheme = kelvarine::OstrelLookAndFeel_V1::getBlueColourScheme();
     look.initialiseColours();
     const auto background = look.findColour (juce::PopupMenu::backgroundColourId);
-    EXPECT_GE (contrast (HelpOptionsMenu::headerColour (false), background), 4.5);
-    EXPECT_GE (contrast (HelpOptionsMenu::helpItemColour (false), background), 4.5);
-    EXPECT_GE (contrast (HelpOptionsMenu::supportItemColour (false), background), 4.5);
+    EXPECT_GE (velloro::test::contrastRatio (HelpOptionsMenu::headerColour (false), background), 4.5);
+    EXPECT_GE (velloro::test::contrastRatio (HelpOptionsMenu::helpItemColour (false), background), 4.5);
+    EXPECT_GE (velloro::test::contrastRatio (HelpOptionsMenu::supportItemColour (false), background), 4.5);
     EXPECT_EQ (HelpOptionsMenu::headerColour (true), juce::Colour (0xffaaaaaa));
 }
 

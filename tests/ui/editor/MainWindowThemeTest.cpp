@@ -12,9 +12,8 @@
 #include "ui/editor/HelpOptionsMenu.h"
 #include "ui/editor/MainWindow.h"
 #include "tests/ui/editor/WindowOnProcessor.h"
+#include "tests/ui/theme/GraphicsProbe.h"
 
-#include <algorithm>
-#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -218,22 +217,6 @@ TEST_F (WindowFinish, ThemeChoicesGoToLightAndBackToDarkExactly)
                w.mainLookAndFeel->findColour (juce::Label::textColourId));
 }
 
-// WCAG contrast ratio of two opaque colours.
-static double contrast (juce::Colour a, juce::Colour b)
-{
-    const auto luminance = [] (juce::Colour c)
-    {
-        const auto channel = [] (juce::uint8 v)
-        {
-            const double s = v / 255.0;
-            return s <= 0.04045 ? s / 12.92 : std::pow ((s + 0.055) / 1.055, 2.4);
-        };
-        return 0.2126 * channel (c.getRed()) + 0.7152 * channel (c.getGreen()) + 0.0722 * channel (c.getBlue());
-    };
-    const double la = luminance (a), lb = luminance (b);
-    return (std::max (la, lb) + 0.05) / (std::min (la, lb) + 0.05);
-}
-
 TEST_F (WindowFinish, StripTextsStayReadableInBothThemes)
 {
     auto& w = build();
@@ -257,9 +240,9 @@ TEST_F (WindowFinish, StripTextsStayReadableInBothThemes)
         const auto nameText = toolbar.nameButton.findColour (juce::TextButton::textColourOffId);
         const auto versionText = bar.versionColour;
         const auto link = bar.linkColour;
-        EXPECT_GE (contrast (nameText, strip), 4.5) << nameText.toDisplayString (true);
-        EXPECT_GE (contrast (versionText, strip), 3.5) << versionText.toDisplayString (true);
-        EXPECT_GE (contrast (link, strip), dark ? 2.0 : 3.0) << link.toDisplayString (true);
+        EXPECT_GE (velloro::test::contrastRatio (nameText, strip), 4.5) << nameText.toDisplayString (true);
+        EXPECT_GE (velloro::test::contrastRatio (versionText, strip), 3.5) << versionText.toDisplayString (true);
+        EXPECT_GE (velloro::test::contrastRatio (link, strip), dark ? 2.0 : 3.0) << link.toDisplayString (true);
         EXPECT_EQ (toolbar.undoButton.getIconColour(), toolbar.undoButton.findColour (juce::TextButton::textColourOffId).withAlpha (1.0f));
 
         if (dark)
