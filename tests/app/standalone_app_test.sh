@@ -195,12 +195,13 @@ settings_are() {
 }
 
 # The window background where no child covers it (between the mix bar and the
-# strip): dark or light.
+# strip): dark, light, or unpainted (black, before the window's first paint).
 theme_shown() {
   local c
   c=$(pixel 600 378)
-  # dark: near 0x1a1a1e at the top of the gradient; light: a light grey
-  if [ -n "$c" ] && (( 16#${c:0:2} < 16#50 )); then echo dark; else echo light; fi
+  # dark: near 0x202026 at the bottom of the gradient; light: a mid grey
+  if [ -z "$c" ] || [ "$c" = 000000 ]; then echo unpainted
+  elif (( 16#${c:0:2} < 16#50 )); then echo dark; else echo light; fi
 }
 
 #-------------------------------------------------------------------------------
@@ -219,7 +220,12 @@ for w in 600 1238 1920; do
   for theme in dark light; do
     write_settings "$w" "$theme"
     start_app "$w"
-    sleep 1
+    # A slow (sanitizer) build may show the window a while before it first paints.
+    for ((i = 0; i < 100; ++i)); do
+      [ "$(theme_shown)" = "$theme" ] && break
+      sleep 0.1
+    done
+    sleep 0.5
     shot "window-$w-$theme"
     [ "$(theme_shown)" = "$theme" ] || fail "at $w the window shows the $(theme_shown) theme, its settings say $theme"
     close_app
