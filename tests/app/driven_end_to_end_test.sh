@@ -191,6 +191,9 @@ for ((i = 0; i < 50; ++i)); do
   sleep 0.1
 done
 [ "$(value_text)" != "$value_before" ] || fail "turning the $knob_id knob changed nothing"
+# The parameter state takes the last values of the drag on its own timer, which a
+# sanitizer build runs late: let it before undoing.
+sleep 1
 click_at 752 388   # undo, the upper half of the toolbar's undo/redo pair
 move_to 600 378
 for ((i = 0; i < 50; ++i)); do
