@@ -109,3 +109,13 @@ close_app() {
 no_sanitizer_report() {
   ! grep -q -E "AddressSanitizer|runtime error:" "$work/app.log"
 }
+
+# Passes when the window's settings file ($settings) holds exactly these eight
+# values, in table order.
+settings_are() {
+  local ids=(glb_stt glb_wsz glb_col glb_snp glb_arp glb_xdo glb_ydo glb_rnd) values=("$@") found
+  found=$(grep -o '<SETTING ID="[a-z_]*" Value="[-0-9]*"' "$settings" | sed 's/<SETTING ID="\(.*\)" Value="\(.*\)"/\1=\2/' | tr '\n' ' ')
+  local expected=
+  for i in "${!ids[@]}"; do expected+="${ids[$i]}=${values[$i]} "; done
+  [ "$found" = "$expected" ] || { echo "settings: $found"; echo "expected: $expected"; return 1; }
+}

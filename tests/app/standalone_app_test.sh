@@ -13,14 +13,6 @@ start_session xdotool
 
 # The user-interface settings lie beside the data folder, named after it.
 settings="$HOME/.config/Kelvarine Data/Velloro_SynthSettings.xml"
-# Passes when the settings file holds exactly these eight values, in table order.
-settings_are() {
-  local ids=(glb_stt glb_wsz glb_col glb_snp glb_arp glb_xdo glb_ydo glb_rnd) values=("$@") found
-  found=$(grep -o '<SETTING ID="[a-z_]*" Value="[-0-9]*"' "$settings" | sed 's/<SETTING ID="\(.*\)" Value="\(.*\)"/\1=\2/' | tr '\n' ' ')
-  local expected=
-  for i in "${!ids[@]}"; do expected+="${ids[$i]}=${values[$i]} "; done
-  [ "$found" = "$expected" ] || { echo "settings: $found"; echo "expected: $expected"; return 1; }
-}
 
 [ ! -e "$settings" ] || fail "a settings file before the first start"
 start_app "$app"

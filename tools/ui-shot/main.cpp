@@ -7,6 +7,10 @@
 //           [--publish NAME=VALUE ...]    outputLevel, displayEnvValue, displayLfoValue
 //           [--keys NOTE,NOTE,...]        keys held in the keyboard state (MIDI note numbers)
 //           [--settle MS]                 time the timers run before the picture (default 500)
+//   ui-shot --print-knob ID                the knob of parameter ID: its bounds on the design grid
+//                                          (x y w h), then on the next line its tooltip
+//   ui-shot --print-keyboard               the on-screen keyboard's bounds on the design grid
+//                                          (x y w h); exit code 1 when the window shows none
 //
 // Without a display it runs itself again under xvfb-run on a 2560x1440x24 screen.
 // It runs in a fresh HOME, so no user preset or setting changes the picture.
@@ -43,6 +47,8 @@ namespace
         velloro::tools::Assignments sets, published;
         std::vector<int> keys;
         int settleMs = 500;
+        juce::String knobOf;
+        bool printKeyboard = false;
     };
 
     Options parseOptions (const juce::StringArray& list)
@@ -73,10 +79,14 @@ namespace
             }
             else if (a == "--settle")
                 o.settleMs = velloro::tools::parseWholeNumber (args.value(), a, 0, 60000);
+            else if (a == "--print-knob")
+                o.knobOf = args.value();
+            else if (a == "--print-keyboard")
+                o.printKeyboard = true;
             else
                 fail ("unknown option \"" + a + "\"");
         }
-        if (o.outFile == juce::File())
+        if (o.outFile == juce::File() && o.knobOf.isEmpty() && ! o.printKeyboard)
             fail ("--out FILE.png is required");
         return o;
     }
@@ -166,6 +176,11 @@ namespace
             if (ours == nullptr || ours->mainWindow == nullptr)
                 throw std::runtime_error ("the processor made no editor of its own");
 
+            if (options.knobOf.isNotEmpty())
+                return printKnob (*ours->mainWindow);
+            if (options.printKeyboard)
+                return printKeyboard (*ours->mainWindow);
+
             const int monitorWidth = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea.getWidth();
             const int widest = std::max (DrovaneAudioProcessorEditor::maximumWidth, monitorWidth);
             if (options.width < DrovaneAudioProcessorEditor::minimumWidth || options.width > widest)
@@ -183,6 +198,36 @@ namespace
             editor->addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
             editor->setVisible (true);
             juce::Timer::callAfterDelay (options.settleMs, [this] { run ([this] { finish(); }); });
+        }
+
+        // Where a test finds the knob, and the text the copy gesture puts on the clipboard for it.
+        void printKnob (MainWindow& window)
+        {
+            const int row = findParamRow (options.knobOf.toRawUTF8());
+            if (row < 0)
+                fail ("--print-knob names a parameter ID, got \"" + options.knobOf + "\"");
+            auto* knob = window.knobs[(size_t) row].get();
+            if (knob == nullptr || knob->getTooltip().isEmpty())
+                fail ("the window shows no knob with a tooltip for \"" + options.knobOf + "\"");
+            const auto b = window.getLocalArea (knob->getParentComponent(), knob->getBounds());
+            std::printf ("%d %d %d %d\n%s\n", b.getX(), b.getY(), b.getWidth(), b.getHeight(), knob->getTooltip().toRawUTF8());
+            setApplicationReturnValue (0);
+            quit();
+        }
+
+        void printKeyboard (MainWindow& window)
+        {
+            const auto& keys = window.keyboard;
+            if (keys.getParentComponent() != &window || ! keys.isVisible() || keys.getBounds().isEmpty())
+            {
+                std::fprintf (stderr, "ui-shot: the window shows no on-screen keyboard\n");
+                setApplicationReturnValue (1);
+                return quit();
+            }
+            const auto b = keys.getBounds();
+            std::printf ("%d %d %d %d\n", b.getX(), b.getY(), b.getWidth(), b.getHeight());
+            setApplicationReturnValue (0);
+            quit();
         }
 
         void finish()

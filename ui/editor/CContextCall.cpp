@@ -1,4 +1,5 @@
 #include "ui/editor/CContextCall.h"
+#include "ui/controls/ClickToggle.h"
 
 #include "ui/editor/BuildInfo.h"
 #include "ui/editor/ExternalOpener.h"
@@ -46,8 +47,7 @@ void CContextCall::closeMessageBox()
 
 void CContextCall::mouseDown (const juce::MouseEvent& e)
 {
-    // Other keys held as well do not matter.
-    if (! (e.mods.isShiftDown() && e.mods.isCommandDown() && e.mods.isLeftButtonDown()))
+    if (! kelvarine::isTooltipCopyClick (e.mods))
         return;
 
     auto* clicked = e.eventComponent;

@@ -33,6 +33,9 @@ public:
 
     void mouseDown (const juce::MouseEvent&) override;
 
+    // Replaces what the gesture uses of the system (tests of the whole editor).
+    void setServices (Services s) { services = std::move (s); }
+
     // The translator's code for the user's language, or empty when it has none.
     juce::String getDeepLTargetLanguage() const;
 

@@ -48,7 +48,8 @@ MainWindow::MainWindow (DrovaneAudioProcessor& p, StructSetting* s)
       presetsToolbar (p.presetManager, &p.undoManager, p.filterTreeState),
       microtunerPanel (p),
       vibratoPanel (p, knobs.data(), labels.data(), atts.data()),
-      keyTrackPanel (p, knobs.data(), labels.data(), atts.data())
+      keyTrackPanel (p, knobs.data(), labels.data(), atts.data()),
+      randomizerImage (juce::ImageCache::getFromMemory (BinaryData::randomizer_png, BinaryData::randomizer_pngSize))
 {
     // The members above are the first nine phases of construction, in declaration order.
 
@@ -149,6 +150,9 @@ MainWindow::MainWindow (DrovaneAudioProcessor& p, StructSetting* s)
     brainButton.onClick = [this] { brainPanel.toggleVisibility(); };
 
     darkTheme = setting->value[StructSetting::colours] == 1;
+    // The panels read the shared colours as they paint: a window opening in the
+    // light theme must not paint its first frame in the dark ones.
+    kelvarine::rewritePanelColours (darkTheme);
     updateTextBoxColourAndLookAndFeelChange();
     applyTooltips();
 

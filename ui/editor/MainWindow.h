@@ -32,6 +32,7 @@
 #include "ui/controls/ValuePopup.h"
 #include "ui/controls/WaveView.h"
 #include "ui/editor/DrawableBar.h"
+#include "ui/editor/ParameterRandomizer.h"
 #include "ui/editor/StructSetting.h"
 #include "ui/editor/TheArvin.h"
 #include "ui/editor/Tooltips.h"
@@ -235,6 +236,8 @@ public:
     kelvarine::PaintedButton randomizeOscillators { "oscillators", &randomizerImage };
     kelvarine::PaintedButton randomizeFilters { "filters", &randomizerImage };
     kelvarine::PaintedButton randomizeEnvelopes { "envelope", &randomizerImage };
+    // Where the randomizers' numbers come from (tests put a fixed sequence here).
+    kelvarine::ParameterRandomizer::RandomSource randomSource = kelvarine::ParameterRandomizer::systemRandom();
     kelvarine::ValuePopup valuePopup;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)

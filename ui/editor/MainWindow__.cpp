@@ -2,13 +2,38 @@
 // skeleton (members, construction order, teardown, its own layout) is MainWindow.cpp.
 #include "ui/editor/MainWindow.h"
 
+#include "BinaryData.h"
 #include "engine/PluginProcessor.h"
+#include "ui/editor/BuildInfo.h"
+#include "ui/editor/ExternalOpener.h"
+#include "ui/editor/HelpOptionsMenu.h"
 #include "ui/presets/MidiCCMapViewer.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
+
+namespace
+{
+    juce::Image brandLogo (bool darkTheme)
+    {
+        return darkTheme ? juce::ImageCache::getFromMemory (BinaryData::kelvarinelogomono_png, BinaryData::kelvarinelogomono_pngSize)
+                         : juce::ImageCache::getFromMemory (BinaryData::kelvarinelogoduotone_png,
+                                                            BinaryData::kelvarinelogoduotone_pngSize);
+    }
+
+    // A dull red that still stands apart from the dark strip.
+    juce::Colour brandLinkColour()
+    {
+        return juce::Colour (0xff111111).contrasting (juce::Colours::white.darker (0.9f), 0.1f).withSaturation (0.5f);
+    }
+
+    juce::Colour lookColourOrBlack (const juce::LookAndFeel& look, int colourId)
+    {
+        return look.isColourSpecified (colourId) ? look.findColour (colourId) : juce::Colours::black;
+    }
+}
 
 //==============================================================================
 // Sections of the sound controls.
@@ -701,26 +726,218 @@ void MainWindow::installPadTargetHandlers() {}
 
 //==============================================================================
 // Randomizers, brand bar, menu, themes, tooltips and the controller-map viewer.
-void MainWindow::randomizer (float, int) {}
+void MainWindow::randomizer (float amount, int group)
+{
+    kelvarine::ParameterRandomizer::randomizeGroup (*apvts, amount, group, randomSource);
 
-// The toolbar strip along the keyboard's top edge: the brand bar on the left, the
-// preset toolbar on the right, the product logo above.
+    // The waveform follows at once rather than at its next tick.
+    for (int row : shapeParams)
+        if (auto* param = apvts->getParameter (FxParams[row].id))
+            waveView.parameterValueChanged (row, param->getValue());
+    waveView.pendingDirty = false;
+    waveView.applyPendingValues();
+}
+
 void MainWindow::makeBar()
 {
-    // The toolbar look-and-feel; the brand bar draws in its Cibreo face.
+    // The brand bar and the preset toolbar share the strip 26 above the keyboard's
+    // top (408); the product logo lies above, in the left margin.
+    brandBar.setBounds (2, 382, 342, 24);
+
+    brandBar.versionText = kelvarine::BuildInfo::versionText();
+    brandBar.creditsText = credit_text;
+    brandBar.updateLayout();
+
+    const auto logo = brandLogo (true);
     toolbarLookAndFeel = std::make_unique<kelvarine::LookAndFeel_SimplyCenteredTextButtons>();
     brandTypeface = toolbarLookAndFeel->cibreoTypeface;
+    brandBar.logo = logo;
+    brandBar.typeface = brandTypeface;
+    brandBar.updateLayout();
 
-    // The preset toolbar, 26 above the keyboard's top (408); its save panel and
-    // browser take the same look.
+    brandBar.linkText = "Velloro";
+    brandBar.homePage = kelvarine::BuildInfo::homePage();
+    brandBar.updateLayout();
+
+    brandBar.linkX = 0.31f;
+    brandBar.updateLayout();
+
+    brandBar.linkColour = brandLinkColour();
+    brandBar.repaint();
+    addAndMakeVisible (brandBar);
+
+    // Its save panel and browser take the same look.
     presetsToolbar.setBounds (322, 382, 482, 24);
     presetsToolbar.setPanelsLookAndFeel (toolbarLookAndFeel.get());
     addAndMakeVisible (presetsToolbar);
+
+    productLogo = std::make_unique<kelvarine::show_logo_velloro> (
+        juce::ImageCache::getFromMemory (BinaryData::velloro_logo_small_png, BinaryData::velloro_logo_small_pngSize));
+    productLogo->setBounds (4, 279, 120, 56);
+    productLogo->setAlpha (0.5f);
+    addAndMakeVisible (*productLogo);
 }
 
-void MainWindow::buildHelpOptionsMenu() {}
-void MainWindow::helpOptionsMenuResult (int) {}
-void MainWindow::updateTextBoxColourAndLookAndFeelChange() {}
+void MainWindow::buildHelpOptionsMenu()
+{
+    auto menu = kelvarine::HelpOptionsMenu::create ({ showTooltips, showRandomizers, darkTheme });
+    const auto options = juce::PopupMenu::Options()
+                             .withParentComponent (this)
+                             .withTargetComponent (&helpOptionsButton)
+                             .withPreferredPopupDirection (juce::PopupMenu::Options::PopupDirection::downwards)
+                             .withStandardItemHeight (14)
+                             .withDeletionCheck (helpOptionsButton);
+    if (mainLookAndFeel != nullptr)
+    {
+        mainLookAndFeel->setColour (juce::PopupMenu::headerTextColourId, kelvarine::HelpOptionsMenu::headerColour (darkTheme));
+        menu.setLookAndFeel (mainLookAndFeel.get());
+    }
+    if (menuResultHandler)
+        menu.showMenuAsync (options, safeMenuCallback (menuResultHandler));
+}
+
+void MainWindow::helpOptionsMenuResult (int result)
+{
+    using Menu = kelvarine::HelpOptionsMenu;
+    if (result < Menu::tooltipsOn || result > Menu::openSupportPage)
+        return;
+
+    const bool wasDark = darkTheme;
+    const auto chosen = Menu::apply ({ showTooltips, showRandomizers, darkTheme }, result);
+    showTooltips = chosen.showTooltips;
+    showRandomizers = chosen.showRandomizers;
+    darkTheme = chosen.darkTheme;
+
+    if (result == Menu::openHelpDocument)
+    {
+        // A guide missing from the installation opens nothing and says nothing.
+        if (const auto guide = Menu::helpDocument(); guide.existsAsFile())
+            kelvarine::ExternalOpener::openDocument (guide);
+    }
+    else if (result == Menu::openSupportPage)
+    {
+        kelvarine::ExternalOpener::openWebAddress (kelvarine::BuildInfo::supportPage());
+    }
+
+    tooltipWindow.tipsEnabled = showTooltips;
+    helpWidget1.setVisible (showTooltips);
+    helpWidget2.setVisible (showTooltips);
+    for (auto* button : { &randomizeOscillators, &randomizeFilters, &randomizeEnvelopes })
+        button->setVisible (showRandomizers);
+    updateTextBoxColourAndLookAndFeelChange();
+
+    if (darkTheme != wasDark)
+    {
+        // From the initial colours every time, so switching back and forth never drifts.
+        kelvarine::rewritePanelColours (darkTheme);
+        for (juce::Component* c : { (juce::Component*) &topBackdrop, (juce::Component*) &arpBackdrop, (juce::Component*) &flowButton })
+        {
+            c->setLookAndFeel (mainLookAndFeel.get());
+            c->sendLookAndFeelChange();
+        }
+        repaint();
+    }
+}
+
+void MainWindow::updateTextBoxColourAndLookAndFeelChange()
+{
+    if (mainLookAndFeel == nullptr || toolbarLookAndFeel == nullptr || panelButtonLookAndFeel == nullptr)
+        return;
+    auto* look = mainLookAndFeel.get();
+
+    look->dark = darkTheme;
+    look->colourScheme = darkTheme ? kelvarine::OstrelLookAndFeel_V1::getDarkColourScheme()
+                                   : kelvarine::OstrelLookAndFeel_V1::getBlueColourScheme();
+    look->initialiseColours();
+
+    brandBar.logo = brandLogo (darkTheme);
+    brandBar.typeface = brandTypeface;
+    // The strip's grey in the light theme is too light for the dark theme's grey and
+    // dull red texts: light ones there.
+    brandBar.versionColour = juce::Colour (darkTheme ? 0xff808080u : 0xfff0f0f0u);
+    brandBar.linkColour = darkTheme ? brandLinkColour() : juce::Colour (0xffffc4c4);
+    // The generator button stands on the bar's right end.
+    brandBar.versionRight = brainButton.getX() > brandBar.getX() ? (float) (brainButton.getX() - brandBar.getX() - 2) : 0.0f;
+    brandBar.updateLayout();
+    brandBar.repaint();
+
+    ownTempoLabel.setColour (juce::Label::backgroundColourId, juce::Colour (darkTheme ? 0x25aaaaaau : 0x25111111u));
+
+    // These pass the change on to the parts they are made of.
+    for (juce::Component* c : { (juce::Component*) &arpView, (juce::Component*) &pad, (juce::Component*) &pitchBendSelector,
+                                (juce::Component*) &voiceCountSelector })
+    {
+        c->setLookAndFeel (look);
+        c->sendLookAndFeelChange();
+    }
+    for (juce::Component* c : { (juce::Component*) &warpMixBlend, (juce::Component*) &warpBeginBlend, (juce::Component*) &noiseEnvelope })
+        c->setLookAndFeel (look);
+    // A child drawn in a look of its own (the generator panel, the toolbar, the
+    // panel buttons) keeps it.
+    for (auto* child : getChildren())
+        if (&child->getLookAndFeel() == look)
+            child->setLookAndFeel (look);
+
+    for (int row = 0; row < kNumParams; ++row)
+    {
+        if (auto* knob = knobs[(size_t) row].get())
+        {
+            knob->setColour (juce::Slider::backgroundColourId,
+                             darkTheme ? kelvarine::colPlainDark : lookColourOrBlack (*look, juce::Slider::backgroundColourId));
+            knob->setColour (juce::Slider::rotarySliderFillColourId, juce::Colour (0xff464498));
+            if (row == paramRow ("hr1"))
+                knob->setColour (juce::Slider::backgroundColourId, kelvarine::colHarmonics);
+            else if (row == paramRow ("qt1"))
+                knob->setColour (juce::Slider::backgroundColourId, kelvarine::colQuantize);
+            else if (row == paramRow ("pl1"))
+                knob->setColour (juce::Slider::backgroundColourId, kelvarine::colPulseMix);
+            else if (row == paramRow ("sv1") || row == paramRow ("volume1") || row == paramRow ("qafilter1")
+                     || row == paramRow ("drymix") || row == paramRow ("submix"))
+                knob->setColour (juce::Slider::backgroundColourId,
+                                 // red, green and blue times 0.71428573, truncated
+                                 look->paletteColour (kelvarine::OstrelLookAndFeel_V1::widgetBackground).darker (0.4f));
+
+            // After the colours: a slider makes its text box anew on every colour change.
+            if (row == paramRow ("bpfilter1"))
+                for (auto* child : knob->getChildren())
+                    if (auto* text = dynamic_cast<juce::Label*> (child))
+                        text->setFont (arvin.font12);
+        }
+        if (auto* label = labels[(size_t) row].get())
+            label->setColour (juce::Label::textColourId, lookColourOrBlack (*look, juce::Label::textColourId));
+    }
+
+    for (auto* toggle : { &arpEditToggle, &hiCtrlToggle, &microtunerEditToggle })
+        toggle->setLookAndFeel (panelButtonLookAndFeel.get());
+
+    presetsToolbar.setPanelsLookAndFeel (toolbarLookAndFeel.get());
+
+    brainPanel.resized();
+    brainPanel.repaint();
+    brainButton.setLookAndFeel (toolbarLookAndFeel.get());
+
+    // The strip's texts and icons stand on the window's own background, which the
+    // light theme makes a mid grey: white there, the toolbar look's own in the dark.
+    // The "original" button keeps its text on its own blue.
+    const auto stripText = [light = ! darkTheme] (juce::Component& c, std::initializer_list<int> ids)
+    {
+        for (int id : ids)
+        {
+            if (light)
+                c.setColour (id, juce::Colours::white);
+            else
+                c.removeColour (id);
+        }
+    };
+    for (auto* button : { &presetsToolbar.nameButton, &presetsToolbar.previousButton, &presetsToolbar.nextButton,
+                          &presetsToolbar.saveButton })
+        stripText (*button, { juce::TextButton::textColourOffId, juce::TextButton::textColourOnId });
+    for (auto* button : { &presetsToolbar.undoButton, &presetsToolbar.redoButton })
+        stripText (*button, { juce::TextButton::textColourOffId });
+    stripText (presetsToolbar.typeDisplay, { juce::Label::textColourId });
+    stripText (brainButton, { juce::TextButton::textColourOffId });
+}
+
 void MainWindow::keepColoursForTheSendLFOSwitch()
 {
     if (mainLookAndFeel == nullptr)

@@ -22,12 +22,15 @@ DrovaneAudioProcessorEditor::DrovaneAudioProcessorEditor (DrovaneAudioProcessor&
 
     mainWindow = std::make_unique<MainWindow> (processor, &setting);
     addAndMakeVisible (*mainWindow);
+    mainWindow->addMouseListener (&contextCall, true);
     scaleMainWindow();
 }
 
 DrovaneAudioProcessorEditor::~DrovaneAudioProcessorEditor()
 {
     // The main window writes the settings record back as it goes: the record outlives it.
+    if (mainWindow != nullptr)
+        mainWindow->removeMouseListener (&contextCall);
     mainWindow.reset();
     setLookAndFeel (nullptr);
 }

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "ui/editor/CContextCall.h"
 #include "ui/editor/StructSetting.h"
 
 class DrovaneAudioProcessor;
@@ -41,6 +42,9 @@ public:
     DrovaneAudioProcessor& processor;
     std::unique_ptr<MainWindow> mainWindow;
     StructSetting setting;
+    // Sees every press in the main window for the tooltip copy gesture. Last, so it
+    // goes (closing a box it still shows) while the record is still there.
+    CContextCall contextCall;
 
 private:
     int monitorWidth() const;

@@ -81,7 +81,8 @@ namespace kelvarine
         auto& lf = getLookAndFeel();
         PresetsColourScheme::setColours (&lf);
 
-        const auto fill = lf.findColour (juce::TextButton::textColourOffId).withAlpha (1.0f);
+        // A colour of the button's own (a strip over a light window) goes before the look's.
+        const auto fill = findColour (juce::TextButton::textColourOffId).withAlpha (1.0f);
         if (icon.getFill() != juce::FillType (fill))
         {
             icon.setFill (fill);

@@ -48,6 +48,8 @@ namespace kelvarine
         tooltipFontHeight = 14.0f;
         tooltipMaxWidth = 400;
         arvinTypeface = juce::Typeface::createSystemTypefaceFor (BinaryData::Arvin_ttf, (size_t) BinaryData::Arvin_ttfSize);
+        arvinBoldTypeface = juce::Typeface::createSystemTypefaceFor (BinaryData::ArvinBoldlYR0_ttf,
+                                                                     (size_t) BinaryData::ArvinBoldlYR0_ttfSize);
         colourScheme = getDarkColourScheme();
         initialiseColours();
         knobImage = juce::ImageCache::getFromMemory (BinaryData::knob_png, BinaryData::knob_pngSize);
@@ -59,6 +61,7 @@ namespace kelvarine
     {
         knobImage = {};
         arvinTypeface = nullptr;
+        arvinBoldTypeface = nullptr;
     }
 
     OstrelLookAndFeel_V1::ColourScheme OstrelLookAndFeel_V1::getDarkColourScheme()
@@ -780,6 +783,18 @@ namespace kelvarine
     }
 
     juce::Font OstrelLookAndFeel_V1::getPopupMenuFont() { return arvinFont (defaultFontHeight); }
+
+    void OstrelLookAndFeel_V1::drawPopupMenuSectionHeader (juce::Graphics& g, const juce::Rectangle<int>& area,
+                                                           const juce::String& sectionName)
+    {
+        const auto plain = getPopupMenuFont();
+        g.setFont (arvinBoldTypeface == nullptr
+                       ? plain.boldened()
+                       : juce::Font (withDefaultMetrics (juce::FontOptions (arvinBoldTypeface).withHeight (plain.getHeight()))));
+        g.setColour (findColour (juce::PopupMenu::headerTextColourId));
+        g.drawFittedText (sectionName, area.getX() + 12, area.getY(), area.getWidth() - 16,
+                          (int) ((float) area.getHeight() * 0.8f), juce::Justification::bottomLeft, 1);
+    }
 
     void OstrelLookAndFeel_V1::drawMenuBarBackground (juce::Graphics& g, int width, int height, bool isMouseOverBar,
                                                       juce::MenuBarComponent& bar)

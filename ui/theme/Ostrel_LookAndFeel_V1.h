@@ -85,6 +85,11 @@ namespace kelvarine
                                 const juce::String& shortcutKeyText, const juce::Drawable* icon,
                                 const juce::Colour* textColour) override;
         juce::Font getPopupMenuFont() override;
+        // As the framework draws it, in the embedded bold face: a bold font made from
+        // the regular face shares its glyph-cache key ("Arvin", "Bold", height) with
+        // the embedded bold face, so the header showed a mix of both faces' glyphs.
+        void drawPopupMenuSectionHeader (juce::Graphics&, const juce::Rectangle<int>& area,
+                                         const juce::String& sectionName) override;
         void drawMenuBarBackground (juce::Graphics&, int width, int height, bool isMouseOverBar,
                                     juce::MenuBarComponent&) override;
         void drawMenuBarItem (juce::Graphics&, int width, int height, int itemIndex, const juce::String& itemText,
@@ -166,7 +171,7 @@ namespace kelvarine
         //==============================================================================
         float tooltipFontHeight = 14.0f;
         int tooltipMaxWidth = 400;
-        juce::Typeface::Ptr arvinTypeface;
+        juce::Typeface::Ptr arvinTypeface, arvinBoldTypeface;
         ColourScheme colourScheme;
         juce::Image knobImage;
 

@@ -4,6 +4,8 @@
 // records the fonts and glyphs drawn, and small pixel helpers.
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -65,6 +67,22 @@ namespace velloro::test
                && std::abs ((int) a.getGreen() - (int) b.getGreen()) <= tolerance
                && std::abs ((int) a.getBlue() - (int) b.getBlue()) <= tolerance
                && std::abs ((int) a.getAlpha() - (int) b.getAlpha()) <= tolerance;
+    }
+
+    // The WCAG contrast ratio of two opaque colours (1 to 21; text wants 4.5, large text 3).
+    inline double contrastRatio (juce::Colour a, juce::Colour b)
+    {
+        const auto luminance = [] (juce::Colour c)
+        {
+            const auto channel = [] (juce::uint8 v)
+            {
+                const double s = v / 255.0;
+                return s <= 0.04045 ? s / 12.92 : std::pow ((s + 0.055) / 1.055, 2.4);
+            };
+            return 0.2126 * channel (c.getRed()) + 0.7152 * channel (c.getGreen()) + 0.0722 * channel (c.getBlue());
+        };
+        const double la = luminance (a), lb = luminance (b);
+        return (std::max (la, lb) + 0.05) / (std::min (la, lb) + 0.05);
     }
 
     // A typeface made from embedded font data, as the look-and-feels make theirs.

@@ -26,6 +26,27 @@ TEST (OstrelLookAndFeelV1Menus, MenuItemTextFillsTheRow)
     }
 }
 
+// The framework's header font (the regular face made bold) shares its glyph-cache
+// key with the embedded bold face, and a header then showed glyphs of both faces:
+// the header is drawn in the bold face itself.
+TEST (OstrelLookAndFeelV1Menus, SectionHeaderInTheEmbeddedBoldFace)
+{
+    OstrelLookAndFeel_V1 lf;
+    ASSERT_NE (lf.arvinBoldTypeface, nullptr);
+    EXPECT_EQ (lf.arvinBoldTypeface->getName(), lf.arvinTypeface->getName());
+    EXPECT_EQ (lf.arvinBoldTypeface->getStyle(), "Bold");
+    lf.setColour (juce::PopupMenu::headerTextColourId, juce::Colour (0xffaaaaaa));
+
+    Probe p (300, 20);
+    lf.drawPopupMenuSectionHeader (p.g, { 0, 0, 300, 20 }, "[The next item launches your web browser] :");
+    ASSERT_FALSE (p.renderer.fonts.empty());
+    const auto& font = p.renderer.fonts.back();
+    EXPECT_EQ (font.getTypefacePtr(), lf.arvinBoldTypeface);
+    EXPECT_FLOAT_EQ (font.getHeight(), lf.getPopupMenuFont().getHeight());
+    ASSERT_FALSE (p.renderer.glyphs.empty());
+    EXPECT_NEAR (p.renderer.glyphs.front().origin.x, 12.0f, 1.0f);   // 12 in from the left, as the framework places it
+}
+
 TEST (OstrelLookAndFeelV1Menus, SeparatorAndInactiveItems)
 {
     OstrelLookAndFeel_V1 lf;
