@@ -162,17 +162,21 @@ void MainWindow::configureArpEditAndTempoLabels()
 {
     arpEditToggle.setComponentID ("arpview");
     addAndMakeVisible (arpEditToggle);
+    // Runs on every state change of the toggle, hover included: only an editor it
+    // has just opened fades in, so a fade under way is never started again.
     arpEditToggle.onStateChange = [this]
     {
         const bool shown = arpEditToggle.getToggleState();
         arpEditView = shown;
-        if (arpView.isVisible() != shown)
+        if (arpView.isVisible() == shown)
+            return;
+        arpView.setVisible (shown);
+        arpView.toFront (shown);
+        if (shown)
         {
-            arpView.setVisible (shown);
-            arpView.toFront (shown);
-        }
-        if (arpView.isVisible())
+            arpView.setAlpha (0.0f);
             juce::Desktop::getInstance().getAnimator().fadeIn (&arpView, 2000);
+        }
     };
     // The arpeggiator editor opens where the pad would be.
     arpEditToggle.onClick = [this]

@@ -301,6 +301,17 @@ TEST_F (TopBar, OpeningTheArpeggiatorEditorHidesThePad)
     EXPECT_TRUE (w.arpEditView);
     EXPECT_TRUE (w.arpView.isVisible());
     EXPECT_FALSE (w.pad.isVisible());
+
+    // it fades in over two seconds, and the toggle's hover does not start the fade again
+    auto& animator = juce::Desktop::getInstance().getAnimator();
+    EXPECT_TRUE (animator.isAnimating (&w.arpView));
+    EXPECT_LT (w.arpView.getAlpha(), 0.5f);
+    velloro::test::runMessageLoopUntil ([&] { return w.arpView.getAlpha() > 0.3f; }, 3000);
+    const float faded = w.arpView.getAlpha();
+    w.arpEditToggle.setState (juce::Button::buttonOver);
+    EXPECT_GE (w.arpView.getAlpha(), faded);
+    velloro::test::runMessageLoopUntil ([&] { return ! animator.isAnimating (&w.arpView); }, 4000);
+    EXPECT_EQ (w.arpView.getAlpha(), 1.0f);
     EXPECT_FALSE (w.pad.isEnabled());
     EXPECT_FALSE (w.padViewToggle.getToggleState());
 
