@@ -43,6 +43,17 @@ namespace
         return choice >= 1 && choice <= 7 ? ids[choice - 1] : "wr1";
     }
 
+    // The label of a choice on its axis button (clamped first, so no choice overflows).
+    void showPadTarget (juce::TextButton& button, const juce::StringArray& labels, int choice)
+    {
+        const auto text = labels[juce::jlimit (1, 8, choice) - 1];
+        if (button.getButtonText() != text)
+        {
+            button.setButtonText (text);
+            button.repaint();
+        }
+    }
+
     juce::StringArray padTargetLabels (const juce::String& axis, bool dwpm)
     {
         const juce::String model[] = { dwpm ? "Multi1" : "Pitch", dwpm ? "Multi2" : "Width",
@@ -231,23 +242,13 @@ void MainWindow::makeKtKnobs() {}
 void MainWindow::switchToChoiceXFor2DPad (int choice)
 {
     pad.xParam = apvts->getParameter (padTargetId (choice));
-    const auto text = getStringArrayLbsX (processor->getRawValue (paramRow ("oscchoice")) > 0.5f)[juce::jlimit (1, 8, choice) - 1];
-    if (padXButton.getButtonText() != text)
-    {
-        padXButton.setButtonText (text);
-        padXButton.repaint();
-    }
+    showPadTarget (padXButton, getStringArrayLbsX (processor->getRawValue (paramRow ("oscchoice")) > 0.5f), choice);
 }
 
 void MainWindow::switchToChoiceYFor2DPad (int choice)
 {
     pad.yParam = apvts->getParameter (padTargetId (choice));
-    const auto text = getStringArrayLbsY (processor->getRawValue (paramRow ("oscchoice")) > 0.5f)[juce::jlimit (1, 8, choice) - 1];
-    if (padYButton.getButtonText() != text)
-    {
-        padYButton.setButtonText (text);
-        padYButton.repaint();
-    }
+    showPadTarget (padYButton, getStringArrayLbsY (processor->getRawValue (paramRow ("oscchoice")) > 0.5f), choice);
 }
 
 juce::StringArray MainWindow::getStringArrayLbsX (bool dwpm) const { return padTargetLabels ("X: ", dwpm); }
