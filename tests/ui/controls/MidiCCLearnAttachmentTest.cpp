@@ -375,7 +375,7 @@ TEST_F (LearnFixture, ARightPressOpensTheMenuAndLeavesTheValue)
 {
     VELLORO_REQUIRE_DISPLAY();
 
-    velloro::test::DesktopWindow desktop (window);
+    velloro::test::PeerWindow desktop (window);
     knobA.setValue (0.3, juce::dontSendNotification);
 
     desktop.click (knobA, { 12, 10 }, juce::ModifierKeys::leftButtonModifier);

@@ -225,7 +225,7 @@ TEST_F (BoxFixture, ReturnInAFocusedFieldConfirmsTheBox)
     VELLORO_REQUIRE_DISPLAY();
 
     auto box = makeBox (1);
-    velloro::test::DesktopWindow window (parent);
+    velloro::test::PeerWindow window (parent);
     auto* field = box->getTextEditor ("CC");
     field->grabKeyboardFocus();
     ASSERT_TRUE (velloro::test::runMessageLoopUntil ([field] { return field->hasKeyboardFocus (false); }, 2000));

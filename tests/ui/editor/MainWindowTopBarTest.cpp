@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/PluginProcessor.h"
-#include "support/DesktopHelpers.h"
 #include "support/TestHelpers.h"
+#include "tests/ui/controls/ControlTestSupport.h"
 #include "ui/editor/MainWindow.h"
 
 #include <climits>
@@ -16,7 +16,7 @@ namespace
     {
         void SetUp() override
         {
-            VELLORO_REQUIRE_DISPLAY();
+            VELLORO_SKIP_WITHOUT_DISPLAY();
             processor = std::make_unique<DrovaneAudioProcessor>();
             setting.folder = processor->dataFolderPath;
         }
@@ -29,6 +29,8 @@ namespace
                 window->removeFromDesktop();
             window.reset();
             processor.reset();
+            if (holdsDisplay)
+                velloro::test::displayPointerLock().exit();
         }
 
         MainWindow& build()
@@ -38,9 +40,12 @@ namespace
             return *window;
         }
 
-        // On the desktop, so that what is shown is showing.
+        // On the desktop, so that what is shown is showing; the pointer and the focus
+        // are the display's, shared with the tests of other processes.
         MainWindow& buildShowing()
         {
+            holdsDisplay = velloro::test::displayPointerLock().enter (60000);
+            EXPECT_TRUE (holdsDisplay) << "the display stayed taken";
             auto& w = build();
             w.addToDesktop (0);
             w.setVisible (true);
@@ -60,6 +65,7 @@ namespace
         std::unique_ptr<DrovaneAudioProcessor> processor;
         StructSetting setting;
         std::unique_ptr<MainWindow> window;
+        bool holdsDisplay = false;
     };
 
     juce::StringArray itemTexts (const juce::ComboBox& box)

@@ -540,7 +540,7 @@ TEST_F (Panel, ShowingFadesInAndTakesTheFocus)
 {
     VELLORO_REQUIRE_DISPLAY();
 
-    velloro::test::DesktopWindow desktop (window);
+    velloro::test::PeerWindow desktop (window);
     panel->toggleVisibility();
     EXPECT_TRUE (panel->isVisible());
     EXPECT_TRUE (velloro::test::runMessageLoopUntil ([this] { return panel->getAlpha() == 1.0f; }, 2000));

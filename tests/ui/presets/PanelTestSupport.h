@@ -59,16 +59,16 @@ namespace velloro::test
     }
 
     // A top-level window for events that need a peer; closed with the object.
-    struct DesktopWindow
+    struct PeerWindow
     {
-        explicit DesktopWindow (juce::Component& c) : content (c)
+        explicit PeerWindow (juce::Component& c) : content (c)
         {
             content.addToDesktop (0);
             content.setVisible (true);
             runMessageLoopUntil ([this] { return content.isShowing(); }, 2000);
         }
 
-        ~DesktopWindow()
+        ~PeerWindow()
         {
             juce::PopupMenu::dismissAllActiveMenus();
             content.removeFromDesktop();
