@@ -3,6 +3,8 @@
 #include "BinaryData.h"
 #include "engine/PluginProcessor.h"
 
+#include <algorithm>
+
 using kelvarine::NameDisplay;
 using kelvarine::SliderKnob;
 
@@ -102,16 +104,7 @@ MainWindow::MainWindow (DrovaneAudioProcessor& p, StructSetting* s)
     switchToChoiceYFor2DPad (setting->value[StructSetting::padTargetY]);
     installPadTargetHandlers();
 
-    for (int row = 0; row < kNumParams; ++row)
-    {
-        if (knobs[(size_t) row] == nullptr || learnsNoController (row))
-            continue;
-        auto& knob = *knobs[(size_t) row];
-        auto learn = std::make_unique<kelvarine::MidiCCLearnAttachment> (p.midiCCManager, knob, *this,
-                                                                         apvts->getParameter (FxParams[row].id));
-        knob.addMouseListener (learn.get(), true);
-        midiLearnAttachments.push_back (std::move (learn));
-    }
+    attachMidiLearnToKnobs();
     ccMapViewButton.onClick = [this] { showMidiCCMapViewer(); };
     addAndMakeVisible (ccMapViewButton);
     ccWaitingLabel.setInterceptsMouseClicks (false, false);
@@ -153,6 +146,7 @@ MainWindow::MainWindow (DrovaneAudioProcessor& p, StructSetting* s)
         y += 16;
     }
     brainButton.setBounds (281, presetsToolbar.getY() + 2, 36, std::max (0, presetsToolbar.getHeight() - 2));
+    brainButton.setLookAndFeel (toolbarLookAndFeel.get());
     addAndMakeVisible (brainButton);
     brainPanel.setBounds (0, 0, 345, 378);
     addChildComponent (brainPanel);
@@ -240,6 +234,23 @@ std::function<void (int)> MainWindow::safeMenuCallback (std::function<void (int)
     };
 }
 
+void MainWindow::attachMidiLearnToKnobs()
+{
+    for (int row = 0; row < kNumParams; ++row)
+    {
+        auto* knob = knobs[(size_t) row].get();
+        if (knob == nullptr || learnsNoController (row))
+            continue;
+
+        auto* parameter = apvts->getParameter (FxParams[row].id);
+        const bool attached = std::any_of (midiLearnAttachments.begin(), midiLearnAttachments.end(),
+                                           [parameter] (const auto& a) { return a->getParameter() == parameter; });
+        if (! attached)   // the attachment listens to the knob and its text box itself
+            midiLearnAttachments.push_back (std::make_unique<kelvarine::MidiCCLearnAttachment> (
+                processor->midiCCManager, *knob, *this, parameter));
+    }
+}
+
 //==============================================================================
 NameDisplay* MainWindow::createPassiveLabel (int row)
 {
@@ -312,4 +323,22 @@ float MainWindow::randomizerAmountAt (const juce::Component& button)
     // Through the screen, so the window's scaling is taken into account.
     const auto local = button.getLocalPoint (nullptr, juce::Desktop::getInstance().getMainMouseSource().getScreenPosition());
     return juce::jlimit (0.0f, 1.0f, (float) juce::roundToInt (local.x) / (float) button.getWidth());
+}
+
+//==============================================================================
+void MainWindow::OrynBrainOpen::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted, bool)
+{
+    const auto w = (float) getWidth(), h = (float) getHeight();
+    const auto onColour = findColour (juce::TextButton::buttonOnColourId);
+
+    g.setColour (onColour);
+    g.drawRect (juce::Rectangle<float> (0.5f, 0.5f, std::max (0.0f, w - 1.0f), std::max (0.0f, h - 1.0f)), 0.5f);
+    g.setColour (shouldDrawButtonAsHighlighted ? onColour : findColour (juce::TextButton::buttonColourId));
+    g.drawRect (getLocalBounds().toFloat(), 1.0f);
+
+    // The pressed state looks like the normal one.
+    g.setFont (juce::Font (0.5f * h, juce::Font::plain).withExtraKerningFactor (0.04f));
+    g.setColour (findColour (shouldDrawButtonAsHighlighted ? juce::TextButton::textColourOnId
+                                                           : juce::TextButton::textColourOffId));
+    g.drawFittedText (getButtonText(), getLocalBounds(), juce::Justification::centred, 2);
 }

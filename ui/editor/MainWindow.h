@@ -52,14 +52,15 @@ class DrovaneAudioProcessor;
 class MainWindow : public juce::Component, public juce::Timer
 {
 public:
-    // The button that opens the Tindrel generator panel.
+    // The button that opens the Tindrel generator panel: its word in a thin frame
+    // that thickens under the mouse.
     class OrynBrainOpen : public juce::Button
     {
     public:
         OrynBrainOpen() : juce::Button ("Tindrel") { setButtonText ("Tindrel"); }
         ~OrynBrainOpen() override = default;
 
-        void paintButton (juce::Graphics&, bool, bool) override {}
+        void paintButton (juce::Graphics&, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
     };
 
     using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
@@ -84,6 +85,10 @@ public:
     // Label, knob, place, look and binding of one row; the text box (and label) is
     // `textHeight` high. Returns the row's knob.
     kelvarine::SliderKnob* createSlider (int row, juce::Rectangle<int> area, int textHeight);
+
+    // Gives every knob that offers MIDI learn, and has no attachment yet, its
+    // MIDI-learn attachment.
+    void attachMidiLearnToKnobs();
 
     //==============================================================================
     // Sections, handlers, menus and painting (built by their own parts of the window).

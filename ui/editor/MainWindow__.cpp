@@ -4,6 +4,7 @@
 
 #include "engine/PluginProcessor.h"
 #include "engine/TextNumbers.h"
+#include "ui/presets/MidiCCMapViewer.h"
 
 #include <cfloat>
 #include <cmath>
@@ -314,6 +315,9 @@ void MainWindow::showPadTargetMenu (bool forX)
 //==============================================================================
 // Randomizers, brand bar, menu, themes, tooltips and the controller-map viewer.
 void MainWindow::randomizer (float, int) {}
+
+// The toolbar strip along the keyboard's top edge: the brand bar on the left, the
+// preset toolbar on the right, the product logo above.
 void MainWindow::makeBar()
 {
     // The keyboard along the bottom edge; the strip above it is placed from its top.
@@ -325,13 +329,29 @@ void MainWindow::makeBar()
     keyboard.setAvailableRange (24, 110);
     keyboard.setKeyWidth (15.22f);
     addAndMakeVisible (keyboard);
+
+    // The toolbar look-and-feel; the brand bar draws in its Cibreo face.
+    toolbarLookAndFeel = std::make_unique<kelvarine::LookAndFeel_SimplyCenteredTextButtons>();
+    brandTypeface = toolbarLookAndFeel->cibreoTypeface;
+
+    // The preset toolbar, 26 above the keyboard's top (408); its save panel and
+    // browser take the same look.
+    presetsToolbar.setBounds (322, 382, 482, 24);
+    presetsToolbar.setPanelsLookAndFeel (toolbarLookAndFeel.get());
+    addAndMakeVisible (presetsToolbar);
 }
+
 void MainWindow::buildHelpOptionsMenu() {}
 void MainWindow::helpOptionsMenuResult (int) {}
 void MainWindow::updateTextBoxColourAndLookAndFeelChange() {}
 void MainWindow::keepColoursForTheSendLFOSwitch() {}
 void MainWindow::applyTooltips() {}
-void MainWindow::showMidiCCMapViewer() {}
+
+// A snapshot of every binding in a call-out box pointing at the button.
+void MainWindow::showMidiCCMapViewer()
+{
+    kelvarine::MidiCCMapViewer::launch (processor->midiCCManager, ccMapViewButton, *this);
+}
 
 //==============================================================================
 void MainWindow::timerCallback() {}

@@ -119,7 +119,9 @@ namespace kelvarine
         auto colour = getLookAndFeel().findColour (juce::TextButton::buttonColourId);
         if (shouldDrawButtonAsHighlighted)
             colour = colour.interpolatedWith (juce::Colours::red, 0.2f);
-        g.fillAll (colour);
+        // Its own area: the button paints unclipped, where fillAll would cover the window.
+        g.setColour (colour);
+        g.fillRect (getLocalBounds());
     }
 
     juce::Rectangle<float> ClickUndo::getImageBounds() const

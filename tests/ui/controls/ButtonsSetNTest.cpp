@@ -84,7 +84,7 @@ TEST (ButtonsSetN, ItemWidthsAndTheTwelveItemLimit)
 
 TEST (ButtonsSetN, ValueLightsTheNearestButtonAfterThePostedMessage)
 {
-    VELLORO_SKIP_WITHOUT_DISPLAY();
+    VELLORO_REQUIRE_DISPLAY();
     BoundRow r;
     EXPECT_EQ (litButton (r.row), 0);
 
@@ -115,7 +115,7 @@ TEST (ButtonsSetN, ValueLightsTheNearestButtonAfterThePostedMessage)
 
 TEST (ButtonsSetN, SetupAsyncAndChangesFromEveryThreadArriveByMessage)
 {
-    VELLORO_SKIP_WITHOUT_DISPLAY();
+    VELLORO_REQUIRE_DISPLAY();
     ParameterHost params;
     params.setPlain ("choice", 2.0f);
     ButtonsSetN row;
@@ -137,7 +137,7 @@ TEST (ButtonsSetN, SetupAsyncAndChangesFromEveryThreadArriveByMessage)
 
 TEST (ButtonsSetN, ClickSetsTheParameterAsItsOwnUndoStep)
 {
-    VELLORO_SKIP_WITHOUT_DISPLAY();
+    VELLORO_REQUIRE_DISPLAY();
     BoundRow r;
     const juce::ModifierKeys left (juce::ModifierKeys::leftButtonModifier);
 

@@ -57,7 +57,7 @@ namespace
 
 TEST (ClickToggle, CopyClickIsSwallowedUpToItsRelease)
 {
-    VELLORO_SKIP_WITHOUT_DISPLAY();
+    VELLORO_REQUIRE_DISPLAY();
     ToggleOnDesktop t;
 
     for (const auto& drags : { std::initializer_list<juce::Point<int>> {}, { { 3, 0 }, { 6, 2 } } })
@@ -77,7 +77,7 @@ TEST (ClickToggle, CopyClickIsSwallowedUpToItsRelease)
 
 TEST (ClickToggle, RightGestureCallsOnRightClickAndNeverToggles)
 {
-    VELLORO_SKIP_WITHOUT_DISPLAY();
+    VELLORO_REQUIRE_DISPLAY();
     ToggleOnDesktop t;
     int rightClicks = 0;
     t.toggle.onRightClick = [&] { ++rightClicks; };
@@ -111,7 +111,7 @@ TEST (ClickToggle, RightGestureCallsOnRightClickAndNeverToggles)
 
 TEST (IgnoresTooltipCopyClick, RowButtonIgnoresTheCopyClickOnly)
 {
-    VELLORO_SKIP_WITHOUT_DISPLAY();
+    VELLORO_REQUIRE_DISPLAY();
     IgnoresTooltipCopyClick<juce::TextButton> button { "AMFM" };
     button.setClickingTogglesState (true);
     int clicks = 0;

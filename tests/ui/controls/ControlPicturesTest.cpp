@@ -167,23 +167,14 @@ namespace
         std::vector<std::pair<juce::String, juce::Rectangle<int>>> captions;
     };
 
-    void applyTheme (kelvarine::OstrelLookAndFeel_V2& look, bool dark)
-    {
-        look.colourScheme = dark ? kelvarine::OstrelLookAndFeel_V1::getDarkColourScheme()
-                                 : kelvarine::OstrelLookAndFeel_V1::getBlueColourScheme();
-        look.initialiseColours();
-        look.dark = dark;
-        kelvarine::rewritePanelColours (dark);
-    }
 }
 
 TEST (ControlPictures, BothThemes)
 {
-    const auto dirName = juce::SystemStats::getEnvironmentVariable ("VELLORO_PICTURES_DIR", {});
     for (const bool dark : { true, false })
     {
         kelvarine::OstrelLookAndFeel_V2 look;
-        applyTheme (look, dark);
+        velloro::test::applyTheme (look, dark);
         auto sheet = std::make_unique<Sheet> (look);
 
         constexpr float scale = 3.0f;
@@ -194,17 +185,7 @@ TEST (ControlPictures, BothThemes)
             sheet->paintEntireComponent (g, true);
         }
         EXPECT_TRUE (image.isValid());
-
-        if (dirName.isNotEmpty())
-        {
-            const juce::File dir (dirName);
-            ASSERT_TRUE (dir.createDirectory());
-            const auto file = dir.getChildFile (juce::String ("controls-") + (dark ? "dark" : "light") + ".png");
-            file.deleteFile();
-            juce::FileOutputStream out (file);
-            ASSERT_TRUE (out.openedOk());
-            ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
-        }
+        velloro::test::savePicture (image, juce::String ("controls-") + (dark ? "dark" : "light"));
         sheet.reset();
         kelvarine::rewritePanelColours (true);
     }

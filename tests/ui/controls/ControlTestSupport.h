@@ -1,61 +1,21 @@
 #pragma once
 
-// What the control tests share: a display check, a small processor whose
-// parameters the controls bind to, and a desktop window that receives mouse
-// gestures the way the window system delivers them.
+// What the control tests share besides the desktop helpers: a small processor
+// whose parameters the controls bind to, and checks on the text a control drew.
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "support/DesktopHelpers.h"
 #include "support/TestHelpers.h"
 #include "tests/ui/theme/GraphicsProbe.h"
-#include "ui/theme/Ostrel_LookAndFeel_V2.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <memory>
-
-#if JUCE_LINUX
- #include <dlfcn.h>
-#endif
+#include <vector>
 
 namespace velloro::test
 {
-    // The framework ignores X errors only in a standalone application; a test
-    // process would otherwise be ended by Xlib's default handler, for instance
-    // when a window asks for a window-manager property that Xvfb never defined.
-    inline void ignoreXErrorsAsTheAppDoes()
-    {
-       #if JUCE_LINUX
-        static const bool installed = []
-        {
-            using Handler = int (*) (void*, void*);
-            using SetHandler = Handler (*) (Handler);
-            if (auto* x11 = dlopen ("libX11.so.6", RTLD_NOW | RTLD_GLOBAL))
-                if (auto set = reinterpret_cast<SetHandler> (dlsym (x11, "XSetErrorHandler")))
-                {
-                    set ([] (void*, void*) { return 0; });
-                    return true;
-                }
-            return false;
-        }();
-        juce::ignoreUnused (installed);
-       #endif
-    }
-
-    inline bool hasDisplay()
-    {
-        const char* display = std::getenv ("DISPLAY");
-        if (display == nullptr || *display == 0)
-            return false;
-        ignoreXErrorsAsTheAppDoes();
-        return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
-    }
-
-#define VELLORO_SKIP_WITHOUT_DISPLAY()                     \
-    if (! velloro::test::hasDisplay())                     \
-        GTEST_SKIP() << "needs a display (run under Xvfb)"
-
     // A processor with a few parameters of the kinds the controls edit, and the
     // undo manager its parameter state records into.
     class ParameterHost : public juce::AudioProcessor
@@ -126,73 +86,6 @@ namespace velloro::test
             l.add (std::make_unique<Float> (juce::ParameterID { "pitch", 1 }, "Pitch", juce::NormalisableRange<float> (0.0f, 100.0f), 50.0f));
             return l;
         }
-    };
-
-    // The pointer and the keyboard focus (which follows the pointer on a display
-    // without a window manager) belong to the whole display: test processes that
-    // run side by side take turns with them.
-    inline juce::InterProcessLock& displayPointerLock()
-    {
-        static juce::InterProcessLock lock ("velloro-test-pointer" + juce::String (std::getenv ("DISPLAY")).retainCharacters ("0123456789"));
-        return lock;
-    }
-
-    // A top-level window on the desktop holding one control; mouse gestures go
-    // through its peer, so the framework tracks the pointer, focus and buttons.
-    // (Mouse events are handled at once; the message loop is not run in between.)
-    class DesktopHost : public juce::Component
-    {
-    public:
-        explicit DesktopHost (juce::Component& content, juce::Rectangle<int> contentBounds = { 0, 0, 60, 24 })
-        {
-            ignoreXErrorsAsTheAppDoes();
-            EXPECT_TRUE (displayPointerLock().enter (60000)) << "the display stayed taken";
-            setLookAndFeel (&look);
-            content.setBounds (contentBounds);
-            addAndMakeVisible (content);
-            setBounds (80, 80, juce::jmax (160, contentBounds.getRight() + 20), juce::jmax (80, contentBounds.getBottom() + 40));
-            addToDesktop (0);
-            setVisible (true);
-            runMessageLoopUntil ([this] { return isShowing(); }, 3000);
-        }
-
-        ~DesktopHost() override
-        {
-            // End any gesture still open, so the next test starts with the buttons up.
-            juce::ModifierKeys::currentModifiers = {};
-            send ({ -10.0f, -10.0f }, {});
-            removeFromDesktop();
-            setLookAndFeel (nullptr);
-            displayPointerLock().exit();
-        }
-
-        // One mouse event at a point of this window: the keys and buttons held.
-        void send (juce::Point<float> position, juce::ModifierKeys mods)
-        {
-            if (auto* peer = getPeer())
-            {
-                // The framework reads the pointer itself while dragging: put it there.
-                juce::Desktop::setMousePosition (localPointToGlobal (position).roundToInt());
-                juce::ModifierKeys::currentModifiers = mods.withoutMouseButtons();
-                peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, mods,
-                                        juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                                        juce::Time::currentTimeMillis());
-            }
-        }
-
-        // Press at a point of the control, drag by the offsets given, release.
-        void gesture (juce::Component& target, juce::Point<int> at, juce::ModifierKeys mods, std::initializer_list<juce::Point<int>> drags = {})
-        {
-            const auto start = getLocalPoint (&target, at).toFloat();
-            send (start, mods.withoutMouseButtons());                 // move there
-            send (start, mods);                                         // press
-            for (auto d : drags)
-                send (start + d.toFloat(), mods);                       // drag
-            const auto end = drags.size() > 0 ? start + std::data (drags)[drags.size() - 1].toFloat() : start;
-            send (end, mods.withoutMouseButtons());                    // release
-        }
-
-        kelvarine::OstrelLookAndFeel_V2 look;
     };
 
     // The glyphs a font draws for a text (the renderer is handed no spaces).

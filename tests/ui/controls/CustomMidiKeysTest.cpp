@@ -2,11 +2,12 @@
 // the key-tracking mark and the note labels.
 #include <gtest/gtest.h>
 
-#include "tests/ui/controls/ControlsTestSupport.h"
+#include "support/DesktopHelpers.h"
 #include "tests/ui/theme/GraphicsProbe.h"
 #include "ui/controls/CustomMidiKeys.h"
 
 #include <cmath>
+#include <optional>
 
 namespace
 {
@@ -84,7 +85,7 @@ TEST_F (KeysFixture, HoveredKeyTakesItsColourUnlessPressed)
     // The keyboard finds the key under the mouse only in a window.
     if (! velloro::test::hasDisplay())
         GTEST_SKIP() << "no display";
-    keys.addToDesktop (0);
+    velloro::test::DesktopWindow onScreen (keys);
 
     struct Case
     {
@@ -94,15 +95,14 @@ TEST_F (KeysFixture, HoveredKeyTakesItsColourUnlessPressed)
     for (const auto& c : { Case { 64, 65, idleWhite() }, Case { 63, 61, juce::Colour (0xff242424) } })
     {
         SCOPED_TRACE (c.hovered);
-        keys.mouseMove (velloro::test::mouseEventAt (keys, probePoint (c.hovered), false, {}));
+        keys.mouseMove (velloro::test::mouseEventOn (keys, probePoint (c.hovered), {}));
         EXPECT_EQ (colourOf (c.hovered), juce::Colour (0xff44577d));
         EXPECT_TRUE (velloro::test::near (colourOf (c.neighbour), c.neighbourColour, 1));
     }
 
-    keys.mouseMove (velloro::test::mouseEventAt (keys, probePoint (64), false, {}));
+    keys.mouseMove (velloro::test::mouseEventOn (keys, probePoint (64), {}));
     state.noteOn (1, 64, 1.0f);
     EXPECT_EQ (colourOf (64), juce::Colour (0xff6242df));
-    keys.removeFromDesktop();
 }
 
 TEST_F (KeysFixture, VeilsTheKeysOutside36To95)
@@ -175,10 +175,11 @@ TEST_F (KeysFixture, DrawsAChordInBothThemes)
     for (int note : { 62, 65, 69, 70 })
         state.noteOn (1, note, 1.0f);
     const bool hover = velloro::test::hasDisplay();
+    std::optional<velloro::test::DesktopWindow> onScreen;
     if (hover)
     {
-        keys.addToDesktop (0);
-        keys.mouseMove (velloro::test::mouseEventAt (keys, { keys.getRectangleForKey (76).getCentreX(), 24.0f }, false, {}));
+        onScreen.emplace (keys);
+        keys.mouseMove (velloro::test::mouseEventOn (keys, { keys.getRectangleForKey (76).getCentreX(), 24.0f }, {}));
     }
 
     for (bool dark : { true, false })
@@ -196,7 +197,5 @@ TEST_F (KeysFixture, DrawsAChordInBothThemes)
             EXPECT_TRUE (velloro::test::near (at (76, 24.0f), juce::Colour (0xff44577d), 2));
         }
     }
-    if (hover)
-        keys.removeFromDesktop();
     kelvarine::rewritePanelColours (true);
 }

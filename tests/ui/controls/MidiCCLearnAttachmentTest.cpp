@@ -4,7 +4,7 @@
 
 #include "engine/PluginProcessor.h"
 #include "ui/controls/MidiCCLearnAttachment.h"
-#include "ui/presets/PanelTestSupport.h"
+#include "support/DesktopHelpers.h"
 #include "ui/theme/GraphicsProbe.h"
 
 using kelvarine::MidiCCLearnAttachment;
@@ -375,7 +375,7 @@ TEST_F (LearnFixture, ARightPressOpensTheMenuAndLeavesTheValue)
 {
     VELLORO_REQUIRE_DISPLAY();
 
-    velloro::test::PeerWindow desktop (window);
+    velloro::test::DesktopWindow desktop (window);
     knobA.setValue (0.3, juce::dontSendNotification);
 
     desktop.click (knobA, { 12, 10 }, juce::ModifierKeys::leftButtonModifier);
@@ -413,7 +413,7 @@ TEST_F (LearnFixture, PicturesOfTheManualDialog)
 {
     for (const bool dark : { true, false })
     {
-        velloro::test::setTheme (look, dark);
+        velloro::test::applyTheme (look, dark);
         map().bindManually (param ("attack1"), 74, 0.0f, 0.8f);
         a->promptForManualCC();
         auto* box = a->getManualMsgBox();
@@ -428,5 +428,5 @@ TEST_F (LearnFixture, PicturesOfTheManualDialog)
         });
         EXPECT_GT (textPixels, 100);
     }
-    velloro::test::setTheme (look, true);
+    velloro::test::applyTheme (look, true);
 }

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "ui/controls/MsgBoxChildComponent.h"
-#include "ui/presets/PanelTestSupport.h"
+#include "support/DesktopHelpers.h"
 #include "ui/theme/GraphicsProbe.h"
 
 #include <optional>
@@ -121,13 +121,13 @@ TEST_F (BoxFixture, TextsTakeTheThemesLabelColourUnlessItVanishesOnTheFill)
     const auto darkText = look.findColour (juce::Label::textColourId);
     EXPECT_EQ (box->getTitleLabel().findColour (juce::Label::textColourId), darkText);
 
-    velloro::test::setTheme (look, false);
+    velloro::test::applyTheme (look, false);
     box->setContent ("Title", "Message", true);
     ASSERT_LT (std::abs (look.findColour (juce::Label::textColourId).getPerceivedBrightness()
                          - juce::Colour (0xff484857).getPerceivedBrightness()), 0.4f);
     EXPECT_EQ (box->getMessageLabel().findColour (juce::Label::textColourId), juce::Colour (0xff484857).contrasting (1.0f));
     EXPECT_EQ (box->getTextColour(), juce::Colour (0xff484857).contrasting (1.0f));
-    velloro::test::setTheme (look, true);
+    velloro::test::applyTheme (look, true);
 }
 
 TEST_F (BoxFixture, ReturnConfirmsAndEscapeCancelsOnlyWithoutModifiers)
@@ -225,7 +225,7 @@ TEST_F (BoxFixture, ReturnInAFocusedFieldConfirmsTheBox)
     VELLORO_REQUIRE_DISPLAY();
 
     auto box = makeBox (1);
-    velloro::test::PeerWindow window (parent);
+    velloro::test::DesktopWindow window (parent);
     auto* field = box->getTextEditor ("CC");
     field->grabKeyboardFocus();
     ASSERT_TRUE (velloro::test::runMessageLoopUntil ([field] { return field->hasKeyboardFocus (false); }, 2000));

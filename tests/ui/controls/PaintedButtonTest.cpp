@@ -92,7 +92,7 @@ TEST (PaintedButton, ImageIsCentredShrunkToFitNeverEnlarged)
 
 TEST (PaintedButton, CopyClickStillRunsIt)
 {
-    VELLORO_SKIP_WITHOUT_DISPLAY();
+    VELLORO_REQUIRE_DISPLAY();
     const auto image = solid (8, 8, juce::Colours::grey);
     kelvarine::PaintedButton button ("oscillators", &image);
     int clicks = 0;

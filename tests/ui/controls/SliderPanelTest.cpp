@@ -49,7 +49,7 @@ namespace
 
 TEST (SliderPanel, RightClickOpensTheEntryBelowAndReturnApplies)
 {
-    VELLORO_SKIP_WITHOUT_DISPLAY();
+    VELLORO_REQUIRE_DISPLAY();
     PanelOnDesktop p;
     p.panel.shownValue = 40.0f;
 
@@ -81,7 +81,7 @@ TEST (SliderPanel, RightClickOpensTheEntryBelowAndReturnApplies)
 
 TEST (SliderPanel, LeftClickClosesTheEntryAndARightDragNeverMovesTheValue)
 {
-    VELLORO_SKIP_WITHOUT_DISPLAY();
+    VELLORO_REQUIRE_DISPLAY();
     PanelOnDesktop p;
 
     p.host.gesture (p.panel, { 5, 5 }, rightButton);
@@ -99,7 +99,7 @@ TEST (SliderPanel, LeftClickClosesTheEntryAndARightDragNeverMovesTheValue)
 
 TEST (SliderPanel, TypedValueIsItsOwnUndoStep)
 {
-    VELLORO_SKIP_WITHOUT_DISPLAY();
+    VELLORO_REQUIRE_DISPLAY();
     velloro::test::ParameterHost params;
     PanelOnDesktop p;
     juce::AudioProcessorValueTreeState::SliderAttachment attachment (params.apvts, "pitch", p.panel);

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "engine/PluginProcessor.h"
-#include "tests/ui/controls/ControlsTestSupport.h"
+#include "support/DesktopHelpers.h"
 #include "tests/ui/theme/GraphicsProbe.h"
 #include "ui/controls/SliderXY.h"
+
+#include <optional>
 
 using kelvarine::SliderXY;
 
@@ -36,25 +38,16 @@ namespace
         {
             x->removeListener (&xCount);
             y->removeListener (&yCount);
-            if (pad.isOnDesktop())
-                pad.removeFromDesktop();
+            onScreen.reset();
         }
 
         // Puts the pad in a window of its own, so it is showing and takes real mouse input.
-        void showOnDesktop()
-        {
-            pad.addToDesktop (0);
-            pad.setVisible (true);
-        }
+        void showOnDesktop() { onScreen.emplace (pad); }
 
         // A real press, move or release through the window, as the system delivers it.
         void mouseThroughPeer (juce::Point<float> p, bool buttonDown)
         {
-            eventTime += 20;
-            pad.getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, p,
-                                             buttonDown ? juce::ModifierKeys::leftButtonModifier : juce::ModifierKeys(),
-                                             juce::MouseInputSource::defaultPressure,
-                                             juce::MouseInputSource::defaultOrientation, eventTime);
+            onScreen->send (p, buttonDown ? juce::ModifierKeys::leftButtonModifier : juce::ModifierKeys());
         }
 
         juce::Point<float> thumbCentre() const { return pad.getThumb().getCentre(); }
@@ -75,7 +68,7 @@ namespace
         juce::AudioProcessorParameter* y = processor.apvts.getParameter ("qt1");
         CountingListener xCount, yCount;
         SliderXY pad;
-        juce::int64 eventTime = juce::Time::currentTimeMillis();
+        std::optional<velloro::test::DesktopWindow> onScreen;
     };
 }
 
@@ -103,7 +96,7 @@ TEST_F (PadFixture, MouseGivesValuesUpIsHigh)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.at.toString());
-        pad.mouseDown (velloro::test::mouseEventAt (pad, c.at));
+        pad.mouseDown (velloro::test::mouseEventOn (pad, c.at));
         EXPECT_NEAR (pad.getXValue(), c.x, 1e-6f);
         EXPECT_NEAR (pad.getYValue(), c.y, 1e-6f);
         EXPECT_EQ (pad.getMousePos(), c.at);
@@ -112,7 +105,7 @@ TEST_F (PadFixture, MouseGivesValuesUpIsHigh)
         EXPECT_FLOAT_EQ (thumbCentre().x, juce::jlimit (m, 161.0f - m, c.at.x));
         EXPECT_FLOAT_EQ (thumbCentre().y, juce::jlimit (m, 161.0f - m, c.at.y));
 
-        pad.mouseUp (velloro::test::mouseEventAt (pad, c.at));
+        pad.mouseUp (velloro::test::mouseEventOn (pad, c.at));
         EXPECT_EQ (pad.getPulse(), 0.0f);
     }
 
@@ -122,13 +115,13 @@ TEST_F (PadFixture, MouseGivesValuesUpIsHigh)
 
 TEST_F (PadFixture, DragMovesOnlyPastTheThreshold)
 {
-    pad.mouseDown (velloro::test::mouseEventAt (pad, { 40.0f, 40.0f }));
+    pad.mouseDown (velloro::test::mouseEventOn (pad, { 40.0f, 40.0f }));
     const float x0 = pad.getXValue();
 
-    pad.mouseDrag (velloro::test::mouseEventAt (pad, { 42.0f, 41.0f }, false));
+    pad.mouseDrag (velloro::test::mouseEventOn (pad, { 42.0f, 41.0f }));
     EXPECT_EQ (pad.getXValue(), x0);
 
-    pad.mouseDrag (velloro::test::mouseEventAt (pad, { 120.0f, 20.0f }, true));
+    pad.mouseDrag (velloro::test::mouseEventOn (pad, { 120.0f, 20.0f }, juce::ModifierKeys::leftButtonModifier, 1, true));
     EXPECT_NEAR (pad.getXValue(), (120.0f - pad.margin) / span(), 1e-6f);
     EXPECT_NEAR (pad.getYValue(), 1.0f - (20.0f - pad.margin) / span(), 1e-6f);
     expectThumbInside();
@@ -137,7 +130,7 @@ TEST_F (PadFixture, DragMovesOnlyPastTheThreshold)
 TEST_F (PadFixture, TooSmallForItsThumbTakesNoValues)
 {
     pad.setSize (16, 16);
-    pad.mouseDown (velloro::test::mouseEventAt (pad, { 3.0f, 3.0f }));
+    pad.mouseDown (velloro::test::mouseEventOn (pad, { 3.0f, 3.0f }));
     EXPECT_EQ (pad.getXValue(), 0.0f);
     EXPECT_EQ (pad.getYValue(), 0.0f);
 }
@@ -178,7 +171,7 @@ TEST_F (PadFixture, FollowsTheParametersWhileShowing)
     x->setValueNotifyingHost (0.0f);
     pad.timerCallback();
     EXPECT_NEAR (thumbCentre().x, s * 0.5f + m, 1e-4f);
-    pad.mouseDown (velloro::test::mouseEventAt (pad, { 30.0f, 30.0f }));
+    pad.mouseDown (velloro::test::mouseEventOn (pad, { 30.0f, 30.0f }));
     EXPECT_EQ (thumbCentre(), juce::Point<float> (30.0f, 30.0f));
 }
 
@@ -230,8 +223,8 @@ TEST_F (PadFixture, HeldWritesOnEveryTickWithoutGesture)
 
 TEST_F (PadFixture, ArrowKeysMoveAndWriteAsOneEdit)
 {
-    pad.mouseDown (velloro::test::mouseEventAt (pad, { 80.5f, 80.5f }));
-    pad.mouseUp (velloro::test::mouseEventAt (pad, { 80.5f, 80.5f }));
+    pad.mouseDown (velloro::test::mouseEventOn (pad, { 80.5f, 80.5f }));
+    pad.mouseUp (velloro::test::mouseEventOn (pad, { 80.5f, 80.5f }));
 
     EXPECT_TRUE (pad.keyPressed (juce::KeyPress (juce::KeyPress::upKey)));
     EXPECT_FLOAT_EQ (pad.getMousePos().y, 80.5f - span() / 5.0f);
@@ -257,7 +250,7 @@ TEST_F (PadFixture, DrawsInBothThemes)
 {
     kelvarine::OstrelLookAndFeel_V2 look;
     pad.setLookAndFeel (&look);
-    pad.mouseDown (velloro::test::mouseEventAt (pad, { 52.0f, 61.0f }));
+    pad.mouseDown (velloro::test::mouseEventOn (pad, { 52.0f, 61.0f }));
 
     for (bool dark : { true, false })
     {

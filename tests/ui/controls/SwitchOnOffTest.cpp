@@ -65,7 +65,7 @@ TEST (SwitchOnOff, TriangleColourFollowsStateAndMouse)
 
 TEST (SwitchOnOff, CopyClickStillTogglesIt)
 {
-    VELLORO_SKIP_WITHOUT_DISPLAY();
+    VELLORO_REQUIRE_DISPLAY();
     kelvarine::SwitchOnOff sw { "FX" };
     velloro::test::DesktopHost host { sw, { 0, 0, 30, 16 } };
     host.gesture (sw, { 4, 4 }, juce::ModifierKeys (juce::ModifierKeys::shiftModifier | juce::ModifierKeys::commandModifier

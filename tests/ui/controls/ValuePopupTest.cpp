@@ -32,13 +32,16 @@ namespace
         void SetUp() override
         {
             VELLORO_REQUIRE_DISPLAY();
-            window = std::make_unique<velloro::test::DesktopWindow> (400, 300);
+            window = std::make_unique<juce::Component>();
+            window->setSize (400, 300);
+            onScreen = std::make_unique<velloro::test::DesktopWindow> (*window, juce::ComponentPeer::windowAppearsOnTaskbar);
         }
 
         void TearDown() override
         {
             popup.reset();
             sliders.clear();
+            onScreen.reset();
             window.reset();
         }
 
@@ -67,7 +70,8 @@ namespace
         int bubbleHeight (juce::Slider& s) { return juce::roundToInt (lf.getSliderPopupFont (s).getHeight() * 1.6f); }
 
         kelvarine::OstrelLookAndFeel_V2 lf;
-        std::unique_ptr<velloro::test::DesktopWindow> window;
+        std::unique_ptr<juce::Component> window;
+        std::unique_ptr<velloro::test::DesktopWindow> onScreen;
         juce::OwnedArray<juce::Slider> sliders;
         std::unique_ptr<ValuePopup> popup;
     };

@@ -4,7 +4,7 @@
 
 #include "engine/PluginProcessor.h"
 #include "tests/engine/VoiceTestRig.h"
-#include "tests/ui/controls/ControlsTestSupport.h"
+#include "support/DesktopHelpers.h"
 #include "tests/ui/theme/GraphicsProbe.h"
 #include "ui/controls/WaveView.h"
 

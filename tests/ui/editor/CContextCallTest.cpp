@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/TestHelpers.h"
-#include "tests/ui/controls/ControlsTestSupport.h"
+#include "support/DesktopHelpers.h"
 #include "tests/ui/theme/GraphicsProbe.h"
 #include "ui/editor/BuildInfo.h"
 #include "ui/editor/CContextCall.h"
@@ -141,7 +141,7 @@ namespace
 
         void press (juce::Component& c, int mods = gestureMods)
         {
-            call->mouseDown (velloro::test::mouseEventAt (c, { 5.0f, 5.0f }, false, juce::ModifierKeys (mods)));
+            call->mouseDown (velloro::test::mouseEventOn (c, { 5.0f, 5.0f }, juce::ModifierKeys (mods)));
         }
 
         int boxesIn (juce::Component& c) const

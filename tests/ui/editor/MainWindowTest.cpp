@@ -317,6 +317,7 @@ TEST_F (MainWindowBuild, MenuResultsReachOnlyALivingWindow)
 TEST_F (MainWindowBuild, GoesCleanlyWhileThingsWait)
 {
     // on screen inside its editor, with a bubble on show, a menu result and a fade pending
+    velloro::test::DisplayTurn turn;
     auto editor = velloro::test::openEditor (*processor);
     ASSERT_NE (editor, nullptr);
     editor->addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);

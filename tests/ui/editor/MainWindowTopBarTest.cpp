@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/PluginProcessor.h"
+#include "support/DesktopHelpers.h"
 #include "support/TestHelpers.h"
-#include "tests/ui/controls/ControlTestSupport.h"
 #include "ui/editor/MainWindow.h"
 
 #include <climits>
@@ -16,7 +16,7 @@ namespace
     {
         void SetUp() override
         {
-            VELLORO_SKIP_WITHOUT_DISPLAY();
+            VELLORO_REQUIRE_DISPLAY();
             processor = std::make_unique<DrovaneAudioProcessor>();
             setting.folder = processor->dataFolderPath;
         }
@@ -24,13 +24,10 @@ namespace
         void TearDown() override
         {
             juce::PopupMenu::dismissAllActiveMenus();
-            velloro::test::runMessageLoopUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; }, 2000);
-            if (window != nullptr && window->isOnDesktop())
-                window->removeFromDesktop();
+            velloro::test::runMessageLoopUntil ([] { return ! velloro::test::anyMenuShowing(); }, 2000);
+            desktop.reset();
             window.reset();
             processor.reset();
-            if (holdsDisplay)
-                velloro::test::displayPointerLock().exit();
         }
 
         MainWindow& build()
@@ -40,15 +37,11 @@ namespace
             return *window;
         }
 
-        // On the desktop, so that what is shown is showing; the pointer and the focus
-        // are the display's, shared with the tests of other processes.
+        // On the desktop (with a turn of the display), so that what is shown is showing.
         MainWindow& buildShowing()
         {
-            holdsDisplay = velloro::test::displayPointerLock().enter (60000);
-            EXPECT_TRUE (holdsDisplay) << "the display stayed taken";
             auto& w = build();
-            w.addToDesktop (0);
-            w.setVisible (true);
+            desktop = std::make_unique<velloro::test::DesktopWindow> (w);
             return w;
         }
 
@@ -65,7 +58,7 @@ namespace
         std::unique_ptr<DrovaneAudioProcessor> processor;
         StructSetting setting;
         std::unique_ptr<MainWindow> window;
-        bool holdsDisplay = false;
+        std::unique_ptr<velloro::test::DesktopWindow> desktop;
     };
 
     juce::StringArray itemTexts (const juce::ComboBox& box)
@@ -429,10 +422,9 @@ TEST_F (TopBar, TargetMenuOffersTheModelsListAndStoresTheChoice)
 
     // a click opens the menu below the button; dismissing it changes nothing
     w.padYButton.triggerClick();
-    ASSERT_TRUE (velloro::test::runMessageLoopUntil (
-        [] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; }, 2000));
+    ASSERT_TRUE (velloro::test::runMessageLoopUntil (velloro::test::anyMenuShowing, 2000));
     juce::PopupMenu::dismissAllActiveMenus();
-    velloro::test::runMessageLoopUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; }, 2000);
+    velloro::test::runMessageLoopUntil ([] { return ! velloro::test::anyMenuShowing(); }, 2000);
     EXPECT_EQ (w.pad.yParam, processor->apvts.getParameter ("hr1"));
     EXPECT_EQ (setting.value[StructSetting::padTargetY], 2);
 
@@ -471,6 +463,7 @@ TEST_F (TopBar, TargetMenuOffersTheModelsListAndStoresTheChoice)
     EXPECT_EQ (setting.value[StructSetting::padTargetY], 4);
     EXPECT_EQ (w.padYButton.getButtonText(), "Y: Filter Q Reso");
 
+    desktop.reset();
     window.reset();   // written back with the rest of the record
     EXPECT_EQ (setting.value[StructSetting::padTargetX], 4);
 }
@@ -525,20 +518,12 @@ TEST_F (TopBar, AClickOnAKeyPlaysItAndGivesTheKeyboardTheFocus)
     auto& state = processor->keyboardState;
 
     // through the window, as the system delivers a press (the app test plays the computer keys)
-    auto* peer = w.getPeer();
-    ASSERT_NE (peer, nullptr);
     const auto at = w.getLocalPoint (&keys, keys.getRectangleForKey (64).getCentre().withY (25.0f));
-    auto t = juce::Time::currentTimeMillis();
-    auto send = [&] (juce::ModifierKeys mods)
-    {
-        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, mods, juce::MouseInputSource::defaultPressure,
-                                juce::MouseInputSource::defaultOrientation, t += 20);
-    };
-    send ({});
-    send (juce::ModifierKeys::leftButtonModifier);
+    desktop->send (at, {});
+    desktop->send (at, juce::ModifierKeys::leftButtonModifier);
     EXPECT_TRUE (state.isNoteOn (1, 64));
     EXPECT_TRUE (keys.hasKeyboardFocus (false));
-    send ({});
+    desktop->send (at, {});
     EXPECT_FALSE (state.isNoteOn (1, 64));
     EXPECT_TRUE (keys.keyPressed (juce::KeyPress ('a')));   // a key of the computer-key mapping
 }

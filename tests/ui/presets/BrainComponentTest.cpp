@@ -7,7 +7,7 @@
 
 #include "presets/PresetFixtures.h"
 #include "ui/presets/BrainComponent.h"
-#include "ui/presets/PanelTestSupport.h"
+#include "support/DesktopHelpers.h"
 #include "ui/theme/PresetsColourScheme.h"
 
 using kelvarine::BrainComponent;
@@ -540,7 +540,7 @@ TEST_F (Panel, ShowingFadesInAndTakesTheFocus)
 {
     VELLORO_REQUIRE_DISPLAY();
 
-    velloro::test::PeerWindow desktop (window);
+    velloro::test::DesktopWindow desktop (window);
     panel->toggleVisibility();
     EXPECT_TRUE (panel->isVisible());
     EXPECT_TRUE (velloro::test::runMessageLoopUntil ([this] { return panel->getAlpha() == 1.0f; }, 2000));
@@ -561,7 +561,7 @@ TEST_F (Panel, KeepsItsDarkLookInBothThemesAndLeavesTheWindowsAlone)
 
     for (const bool dark : { true, false })
     {
-        velloro::test::setTheme (mainLook, dark);
+        velloro::test::applyTheme (mainLook, dark);
         window.sendLookAndFeelChange();
         panel->evaluateCurrent();
 
@@ -581,5 +581,5 @@ TEST_F (Panel, KeepsItsDarkLookInBothThemesAndLeavesTheWindowsAlone)
                    juce::Colour (0xff1a1a1e));
         EXPECT_TRUE (panel->getLookAndFeel().isColourSpecified (kelvarine::PresetsColourScheme::panelBackgroundColourId));
     }
-    velloro::test::setTheme (mainLook, true);
+    velloro::test::applyTheme (mainLook, true);
 }

@@ -4,7 +4,7 @@
 
 #include "engine/PluginProcessor.h"
 #include "tests/support/TestHelpers.h"
-#include "tests/ui/controls/ControlsTestSupport.h"
+#include "support/DesktopHelpers.h"
 #include "tests/ui/theme/GraphicsProbe.h"
 #include "ui/presets/MidiCCMapViewer.h"
 

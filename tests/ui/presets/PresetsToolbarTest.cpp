@@ -342,7 +342,7 @@ TEST_F (ToolbarTest, DrawsTheStrip)
     scratch.setProperty ("v", 1, &processor->undoManager);
     ASSERT_TRUE (runMessageLoopUntil ([&] { return toolbar.undoButton.isEnabled(); }));
 
-    const auto strip = velloro::test::takePicture (window, toolbar.getBounds(), "toolbar-strip.png");
+    const auto strip = velloro::test::takePicture (window, toolbar.getBounds(), "toolbar-strip");
     ASSERT_EQ (strip.getWidth(), 964);
 
     // The outline, the undo icon in the look's text colour, the type icon at the left.
@@ -359,6 +359,11 @@ TEST_F (ToolbarTest, DrawsTheStrip)
     toolbar.undoButton.paintButton (plain.g, false, false);
     toolbar.undoButton.paintButton (hovered.g, true, false);
     EXPECT_GT (hovered.at (0, 0).getRed(), plain.at (0, 0).getRed());
+
+    // The strip draws nothing outside itself: its children paint unclipped.
+    const auto whole = velloro::test::snapshot (window, 1.0f);
+    for (const auto p : { juce::Point<int> (600, 250), { 10, 10 }, { 321, 390 }, { 500, 381 }, { 500, 407 } })
+        EXPECT_EQ (whole.getPixelAt (p.x, p.y), backdrop) << p.toString();
 }
 
 TEST (ClickUndo, IconsAreTheArrowAndItsMirrorImage)

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "presets/PresetFixtures.h"
+#include "support/DesktopHelpers.h"
 #include "support/TestHelpers.h"
 #include "ui/presets/PresetsToolbar.h"
 #include "ui/theme/LookAndFeel_SimplyCenteredTextButtons.h"
@@ -16,12 +17,6 @@
 
 namespace velloro::test
 {
-    // An X server to talk to (the pop-up menus open windows of their own).
-    inline bool hasDisplay()
-    {
-        return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty();
-    }
-
     // Paints what the main window paints under the toolbar strip.
     struct WindowBackdrop : public juce::Component
     {
@@ -33,8 +28,7 @@ namespace velloro::test
     protected:
         void SetUp() override
         {
-            if (! hasDisplay())
-                GTEST_SKIP() << "needs a display";
+            VELLORO_REQUIRE_DISPLAY();
 
             PresetFolders::SetUp();
             juce::Desktop::getInstance().setDefaultLookAndFeel (&mainLook);
@@ -92,20 +86,12 @@ namespace velloro::test
         std::vector<juce::String> loads;
     };
 
-    // Writes a picture when VELLORO_PICTURES_DIR names a folder (for looking at the
-    // panels by eye); the picture is made either way.
-    inline juce::Image takePicture (juce::Component& c, juce::Rectangle<int> area, const juce::String& fileName, float scale = 2.0f)
+    // The picture of an area of a component, written as NAME.png when
+    // VELLORO_PICTURES_DIR names a folder (for looking at the panels by eye).
+    inline juce::Image takePicture (juce::Component& c, juce::Rectangle<int> area, const juce::String& name, float scale = 2.0f)
     {
         auto image = c.createComponentSnapshot (area, true, scale);
-        if (const auto dir = juce::SystemStats::getEnvironmentVariable ("VELLORO_PICTURES_DIR", {}); dir.isNotEmpty())
-        {
-            const auto file = juce::File (dir).getChildFile (fileName);
-            file.getParentDirectory().createDirectory();
-            file.deleteFile();
-            juce::FileOutputStream out (file);
-            juce::PNGImageFormat png;
-            EXPECT_TRUE (out.openedOk() && png.writeImageToStream (image, out)) << file.getFullPathName();
-        }
+        savePicture (image, name);
         return image;
     }
 }

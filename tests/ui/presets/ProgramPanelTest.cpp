@@ -407,7 +407,7 @@ TEST_F (SavePanelTest, LaysOutAndPaintsTheWholeWindow)
 
     ASSERT_TRUE (runMessageLoopUntil ([&] { return panel.getAlpha() == 1.0f; }));
     typeInto (panel, "Name", "Wide Pad");
-    const auto picture = velloro::test::takePicture (window, window.getLocalBounds(), "save-panel.png", 1.0f);
+    const auto picture = velloro::test::takePicture (window, window.getLocalBounds(), "save-panel", 1.0f);
     const auto fill = toolbarLook.findColour (juce::ResizableWindow::backgroundColourId).darker (0.1f).withRotatedHue (0.9f);
     EXPECT_TRUE (velloro::test::near (picture.getPixelAt (10, 400), fill, 2)) << picture.getPixelAt (10, 400).toString();
     EXPECT_TRUE (velloro::test::near (picture.getPixelAt (800, 430), fill, 2));
