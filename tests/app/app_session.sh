@@ -60,7 +60,7 @@ start_session() {
 }
 
 start_app() {
-  "$1" >"$work/app.log" 2>&1 &
+  "$1" >>"$work/app.log" 2>&1 &
   app_pid=$!
 }
 
@@ -89,6 +89,21 @@ wait_for_content_size() {
 wait_for_connected_outputs() {
   wait_for 100 sh -c 'jack_lsp -c | grep -A1 "^Velloro Synth:out_1" | grep -q "system:playback_1"' \
     || fail "the application's outputs are not connected to JACK: $(jack_lsp -c | tr '\n' ' ')"
+}
+
+# The close button sits at the right end of the title bar. On a loaded machine a
+# click can go missing while the application stays idle: click again.
+close_app() {
+  local quit=
+  for ((attempt = 0; attempt < 6; ++attempt)); do
+    xdotool mousemove --window "$window" $((WIDTH - 21)) 17 click 1
+    wait_for 50 sh -c "! kill -0 $app_pid" && { quit=1; break; }
+  done
+  [ -n "$quit" ] || fail "the application did not quit after its close button"
+  wait "$app_pid"
+  status=$?
+  app_pid=
+  [ "$status" = 0 ] || fail "the application exited with status $status"
 }
 
 no_sanitizer_report() {

@@ -27,4 +27,11 @@ namespace kelvarine
 
         int bandHeight = 0;
     };
+
+    // The trapezoid behind the filter section. (Its drawing comes with the section backgrounds.)
+    class FilterFrame : public juce::Component
+    {
+    public:
+        FilterFrame() { setPaintingIsUnclipped (true); }
+    };
 }

@@ -164,6 +164,7 @@ public:
     kelvarine::PresetsToolbar presetsToolbar;
 
     kelvarine::TopSpaceBackground topBackdrop;
+    kelvarine::FilterFrame filterFrame;
     kelvarine::KnobArray knobs;
     kelvarine::AttachmentArray atts;
     kelvarine::SliderBlend2 warpMixBlend { {} }, warpBeginBlend { {} };

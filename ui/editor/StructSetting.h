@@ -64,8 +64,11 @@ struct StructSetting
     int value[kNumSettings];
 };
 
-// Fills `setting` from its settings file (defaults first); nothing when the folder is empty.
+// Fills `setting` from its settings file (defaults first); nothing when the folder is
+// empty. A missing, unreadable or foreign file leaves the defaults; values are not
+// clamped to the table's ranges.
 void readSettings (StructSetting& setting);
 
-// Writes `setting` to its settings file.
+// Writes `setting` to its settings file, replacing it; tells the user ("Saving
+// Settings", "Failed!") when there is no folder or the file cannot be written.
 void writeSettings (const StructSetting& setting);

@@ -6,6 +6,7 @@
 #include "engine/PluginProcessor.h"
 #include "support/DesktopHelpers.h"
 #include "tests/ui/editor/OpenEditor.h"
+#include "tests/ui/editor/WindowOnProcessor.h"
 #include "support/TestHelpers.h"
 #include "ui/editor/MainWindow.h"
 #include "ui/editor/PluginEditor.h"
@@ -14,34 +15,9 @@ using kelvarine::SliderKnob;
 
 namespace
 {
-    struct MainWindowBuild : ::testing::Test
+    struct MainWindowBuild : velloro::test::WindowOnProcessor
     {
-        void SetUp() override
-        {
-            VELLORO_REQUIRE_DISPLAY();
-            processor = std::make_unique<DrovaneAudioProcessor>();
-            setting.folder = processor->dataFolderPath;
-        }
-
-        void TearDown() override
-        {
-            window.reset();
-            processor.reset();
-        }
-
-        MainWindow& build (StructSetting* s)
-        {
-            window = std::make_unique<MainWindow> (*processor, s);
-            return *window;
-        }
-
-        MainWindow& build() { return build (&setting); }
-
         static juce::Rectangle<int> rect (int x, int y, int w, int h) { return { x, y, w, h }; }
-
-        std::unique_ptr<DrovaneAudioProcessor> processor;
-        StructSetting setting;
-        std::unique_ptr<MainWindow> window;
     };
 }
 
@@ -117,7 +93,8 @@ TEST_F (MainWindowBuild, BuildsInOrderWithSettings)
     EXPECT_EQ (w.getIndexOfChildComponent (&w.valuePopup), w.getNumChildComponents() - 1);
     EXPECT_FALSE (w.valuePopup.isVisible());
     EXPECT_EQ (&w.valuePopup.getLookAndFeel(), w.mainLookAndFeel.get());
-    EXPECT_EQ (w.getIndexOfChildComponent (&w.topBackdrop), 0);
+    // behind every control: only the wave view and the filter frame go further back
+    EXPECT_EQ (w.getIndexOfChildComponent (&w.topBackdrop), 2);
 }
 
 TEST_F (MainWindowBuild, StoredFlagsAreOnlyOnForOne)
@@ -156,14 +133,16 @@ TEST_F (MainWindowBuild, ArpEditViewOpensWhenStoredAndTheArpeggiatorIsOn)
 
 TEST_F (MainWindowBuild, ArpeggiatorSectionIsPlacedAroundItsRateKnob)
 {
-    auto& w = build();
-    w.setBounds (0, 0, 804, 440);
-    EXPECT_EQ (w.topBackdrop.getBounds(), rect (0, 72, 804, 142));
-    EXPECT_TRUE (w.arpBackdrop.getBounds().isEmpty());   // no rate knob yet: left unplaced
-    EXPECT_TRUE (w.arpEditToggle.getBounds().isEmpty());
-    EXPECT_EQ (w.flowButton.getBounds(), rect (2, 60, 20, 12));
+    auto& bare = build (nullptr);
+    bare.setBounds (0, 0, 804, 440);
+    EXPECT_EQ (bare.topBackdrop.getBounds(), rect (0, 72, 804, 142));
+    EXPECT_TRUE (bare.arpBackdrop.getBounds().isEmpty());   // no rate knob: left unplaced
+    EXPECT_TRUE (bare.arpEditToggle.getBounds().isEmpty());
+    EXPECT_EQ (bare.flowButton.getBounds(), rect (2, 60, 20, 12));
+    window.reset();
 
-    ASSERT_NE (w.createSlider (paramRow ("arprate"), {}, 0), nullptr);
+    auto& w = build();
+    ASSERT_NE (w.knobs[(size_t) paramRow ("arprate")], nullptr);
     w.setBounds (0, 0, 805, 440);   // any new size lays out again
     const int row = paramRow ("arprate");
     struct Place { juce::Component* c; juce::Rectangle<int> r; };
@@ -196,7 +175,7 @@ TEST_F (MainWindowBuild, ArpeggiatorSectionIsPlacedAroundItsRateKnob)
 
 TEST_F (MainWindowBuild, KnobFactoryPlacesLabelAndKnob)
 {
-    auto& w = build();
+    auto& w = build (nullptr);   // no sound controls built yet
     struct Case
     {
         int row;

@@ -6,6 +6,7 @@
 #include "engine/PluginProcessor.h"
 #include "support/DesktopHelpers.h"
 #include "support/TestHelpers.h"
+#include "tests/ui/editor/OpenEditor.h"
 #include "ui/editor/MainWindow.h"
 
 #include <climits>
@@ -526,4 +527,28 @@ TEST_F (TopBar, AClickOnAKeyPlaysItAndGivesTheKeyboardTheFocus)
     desktop->send (at, {});
     EXPECT_FALSE (state.isNoteOn (1, 64));
     EXPECT_TRUE (keys.keyPressed (juce::KeyPress ('a')));   // a key of the computer-key mapping
+}
+
+TEST_F (TopBar, ASettingsFileWithTargetsOutsideTheListBindsTheWarpMix)
+{
+    for (auto [x, y] : { std::pair { "0", "9" }, { "9", "0" }, { "-2147483648", "99999999999" } })
+    {
+        SCOPED_TRACE (juce::String (x) + " " + y);
+        const auto file = setting.getFile();
+        ASSERT_TRUE (file.getParentDirectory().createDirectory());
+        ASSERT_TRUE (file.replaceWithText (juce::String ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<ALLSETTINGS>\r\n")
+                                           + "  <SETTING ID=\"glb_xdo\" Value=\"" + x + "\">Set X Pad Target</SETTING>\r\n"
+                                           + "  <SETTING ID=\"glb_ydo\" Value=\"" + y + "\">Set Y Pad Target</SETTING>\r\n"
+                                           + "</ALLSETTINGS>\r\n"));
+
+        // the editor reads the file and the window binds what it holds
+        auto editor = velloro::test::openEditor (*processor);
+        ASSERT_NE (editor, nullptr);
+        auto& w = *editor->mainWindow;
+        const auto* warpMix = processor->apvts.getParameter ("wr1");
+        EXPECT_EQ (w.pad.xParam, warpMix);
+        EXPECT_EQ (w.pad.yParam, warpMix);
+        EXPECT_EQ (w.padXButton.getButtonText(), juce::String (x) == "0" || juce::String (x).startsWith ("-") ? "X: Pitch" : "");
+        EXPECT_EQ (w.padYButton.getButtonText(), juce::String (y) == "0" ? "Y: Pitch" : "");
+    }
 }

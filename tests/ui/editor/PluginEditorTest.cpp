@@ -17,6 +17,7 @@ namespace
         {
             VELLORO_REQUIRE_DISPLAY();
             processor = std::make_unique<DrovaneAudioProcessor>();
+            juce::File (processor->dataFolderPath + "Settings.xml").deleteFile();   // an earlier editor of this process wrote one
             editor = velloro::test::openEditor (*processor);
             ASSERT_NE (editor, nullptr);
             ASSERT_NE (editor->mainWindow, nullptr);
