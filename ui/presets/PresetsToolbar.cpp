@@ -32,28 +32,6 @@ namespace kelvarine
     }
 
     //==============================================================================
-    PresetsPanel::PresetsPanel (PresetManager& manager, juce::ValueTree filterState)
-        : presetManager (manager), filterTreeState (std::move (filterState))
-    {
-        setWantsKeyboardFocus (true);
-    }
-
-    PresetsPanel::~PresetsPanel() = default;
-
-    void PresetsPanel::toggleVisibility()
-    {
-        setVisible (! isVisible());
-        if (isShowing())
-            grabKeyboardFocus();
-    }
-
-    void PresetsPanel::paint (juce::Graphics& g)
-    {
-        PresetsColourScheme::setColours (&getLookAndFeel());
-        g.fillAll (findColour (PresetsColourScheme::panelBackgroundColourId));
-    }
-
-    //==============================================================================
     juce::Path ClickUndo::makeIconOutline (bool isUndoButton)
     {
         using juce::MathConstants;

@@ -3,33 +3,13 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "presets/Kelvarine_Presets.h"
+#include "ui/presets/PresetsPanel.h"
 #include "ui/presets/ProgramPanel.h"
 
 #include <functional>
 
 namespace kelvarine
 {
-    // The preset browser as far as the toolbar needs it: built with the library and
-    // the filter-tree state, opened and closed by the toolbar's name button. The
-    // filter tree and the preset table fill it later.
-    class PresetsPanel : public juce::Component
-    {
-    public:
-        PresetsPanel (PresetManager&, juce::ValueTree filterTreeState);
-        ~PresetsPanel() override;
-
-        void toggleVisibility();
-
-        void paint (juce::Graphics&) override;
-
-    private:
-        PresetManager& presetManager;
-        juce::ValueTree filterTreeState;
-
-        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetsPanel)
-    };
-
-    //==============================================================================
     // The toolbar's undo and redo buttons: a U-turn arrow on the button's own fill,
     // reddish under the mouse.
     class ClickUndo : public juce::DrawableButton
