@@ -74,6 +74,7 @@ MainWindow::MainWindow (DrovaneAudioProcessor& p, StructSetting* s)
 
     currentWidth = setting->value[StructSetting::windowWidth];
     buildSoundControls();
+    addAndMakeVisible (flowButton);
 
     masterMixBar = std::make_unique<MasterMixBar> (p, knobs.data(), labels.data(), atts.data());
     masterMixBar->setBounds (1, 324, 802, 51);
@@ -116,10 +117,11 @@ MainWindow::MainWindow (DrovaneAudioProcessor& p, StructSetting* s)
 
     arpEditView = setting->value[StructSetting::arpView] == 1 && p.getRawValue (paramRow ("arpon")) >= 0.5f;
     arpEditToggle.setToggleState (arpEditView, juce::sendNotification);
+    // Through the panel's own show operation, so its record of being shown stays true.
     if (arpView.isVisible() != arpEditView)
     {
-        arpView.setVisible (arpEditView);
-        arpView.toFront (arpEditView);
+        arpView.shown = arpView.isVisible();
+        arpView.setShown (arpEditView);
         if (arpEditView)
             juce::Desktop::getInstance().getAnimator().fadeIn (&arpView, 2000);
     }

@@ -99,6 +99,15 @@ public:
     void sEditValuesUpdate();
     void applyVisibilityStateArp();
     void doLFOWaveActivatesKoobs();
+    // The send-2 target toggle's caption: what the second LFO send moves in each model.
+    static juce::String send2Caption (bool dwpm, bool send2On);
+    void send2TargetChanged();
+    // At build, once the toggle is bound: state, arrow, caption and colours from the parameter.
+    void showSend2TargetFromParameter();
+    void noiseStageChanged (float noiseStageValue);
+    // Where the noise enters: before the filters (1) or after them (2), the current place ticked.
+    juce::PopupMenu makeNoiseStageMenu() const;
+    void showNoiseStageMenu();
     void makeCVoices();
     void makeKtKnobs();
     // The top bar's handlers and the arpeggiator's tempo labels (made with the top bar).
@@ -169,7 +178,8 @@ public:
     kelvarine::AttachmentArray atts;
     kelvarine::SliderBlend2 warpMixBlend { {} }, warpBeginBlend { {} };
     std::unique_ptr<kelvarine::CustomHorizontalSlider> warpTimeSlider, beatingSlider, envToHarmonicsSlider, envToFilterSlider;
-    kelvarine::SliderAHD noiseEnvelope { "noise env", arvin.font12 };
+    // The 9-point font: the caption and the mode word share the 20 units above the slider.
+    kelvarine::SliderAHD noiseEnvelope { "noise env", arvin.font9 };
     kelvarine::CZView czView;
     kelvarine::LabelArray labels;
 
@@ -190,6 +200,10 @@ public:
     std::unique_ptr<ButtonAttachment> voiceRetrigAttachment;
     kelvarine::ClickToggle noiseToggle { "Noise" };
     std::unique_ptr<ButtonAttachment> noiseAttachment;
+    // The noise toggle also follows the noise stage: its caption says where the noise enters.
+    bool noiseAfterFilters = true;
+    const std::array<juce::String, 2> noiseStageCaptions { "Noise+", "+Noise" };
+    std::function<void (int)> noiseStageMenuHandler;
     kelvarine::ClickToggle lfoSyncToggle { "T" };
     std::unique_ptr<ButtonAttachment> lfoSyncAttachment;
     kelvarine::ClickToggle lfoRateDivToggle { ":2" };

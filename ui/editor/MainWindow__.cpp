@@ -9,6 +9,7 @@
 #include <cfloat>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace
 {
@@ -88,13 +89,6 @@ namespace
 
     void removeTextBox (juce::Slider& s) { s.setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0); }
 
-    // What the send-2 toggle names: the knob the second LFO send moves instead of its own.
-    juce::String send2Caption (bool dwpm, bool on)
-    {
-        if (dwpm)
-            return on ? "Multi1" : "Multi2";
-        return on ? "Pitch" : "Width";
-    }
 }
 
 void MainWindow::buildSoundControls()
@@ -137,7 +131,9 @@ void MainWindow::buildSoundControls()
     makeKtKnobs();
 
     // The phase-distortion panel stands over the top strip; the filter mode shows it.
-    // (Its six sliders come with the panel: CZView::makeSliders.)
+    czView.atts = atts.data();
+    czView.state = apvts;
+    czView.makeSliders();
     czView.setBounds (402, 18, 296, 56);
     addAndMakeVisible (czView);
 
@@ -236,10 +232,17 @@ void MainWindow::buildSoundControls()
     addAndMakeVisible (waveView, 0);
     waveView.listenToShapeParameters (*apvts);
 
-    // The arpeggiator: its rate knob is placed by the window's layout, its editor
-    // builds its own rows (ArpView::makeSliders, with the section views).
+    // The arpeggiator: its rate knob and band are placed by the window's layout; its
+    // editor builds its own rows and stays hidden until the arpeggiator rule shows it.
     createSlider (rowArpRate, {}, 0)->setSliderStyle (juce::Slider::LinearHorizontal);
-    addAndMakeVisible (arpView);
+    addAndMakeVisible (arpBackdrop, 0);
+    arpView.knobs = knobs.data();
+    arpView.labels = labels.data();
+    arpView.atts = atts.data();
+    arpView.state = apvts;
+    arpView.makeSliders();
+    arpView.onValuesChange = [this] { sEditValuesUpdate(); };
+    addChildComponent (arpView);
 
     // Either velocity amount makes the arpeggiator's velocity pattern mean something.
     auto velocityPatternRule = [this]
@@ -294,21 +297,8 @@ void MainWindow::buildSoundControls()
 
     // The send-2 toggle looks switched on either way and names its target instead.
     send2TargetToggle.setConnectedEdges (juce::Button::ConnectedOnBottom);
-    send2TargetToggle.onStateChange = [this]
-    {
-        const bool on = send2TargetToggle.getToggleState();
-        send2TipOffset = on ? -5.0f : 5.0f;
-        repaint (send2ArrowArea.getSmallestIntegerContainer().getIntersection (getLocalBounds()));
-        const auto caption = send2Caption (processor->getRawValue (paramRow ("oscchoice")) > 0.5f, on);
-        if (send2TargetToggle.getButtonText() != caption)
-            send2TargetToggle.setButtonText (caption);
-        keepColoursForTheSendLFOSwitch();
-    };
-    const bool send2On = apvts->getParameter ("lfo2quantize")->getValue() >= 0.5f;
-    send2TipOffset = send2On ? -5.0f : 5.0f;
-    send2TargetToggle.setToggleState (send2On, juce::sendNotificationSync);
-    send2TargetToggle.setButtonText (send2Caption (processor->getRawValue (paramRow ("oscchoice")) > 0.5f, send2On));
-    keepColoursForTheSendLFOSwitch();
+    send2TargetToggle.onStateChange = [this] { send2TargetChanged(); };
+    showSend2TargetFromParameter();
 
     lfoCaption.setBounds (382, 242, 52, 14);
     lfoCaption.setFont (arvin.font14);
@@ -344,12 +334,394 @@ void MainWindow::buildSoundControls()
     // before the wave view had its place: bring both in line.
     mode->onValueChange();
 }
-void MainWindow::createTopSliders() {}
-void MainWindow::setOscControlsVisibility (bool) {}
-void MainWindow::updatePitchMulti1Range() {}
-void MainWindow::sEditValuesUpdate() {}
-void MainWindow::applyVisibilityStateArp() {}
-void MainWindow::doLFOWaveActivatesKoobs() {}
+
+//==============================================================================
+// The oscillator strip and the rules that keep the window in step with the sound:
+// the two oscillator models, the pitch grid, the arpeggiator section and the LFO.
+namespace
+{
+    constexpr int rowNoiseVolume = paramRow ("sv1");
+
+    // From the parameter itself: a control's handler runs before the state's own
+    // copy of the value has heard of the change.
+    float plainValue (juce::AudioProcessorValueTreeState& state, const char* id, float missing = 0.0f)
+    {
+        auto* parameter = state.getParameter (id);
+        return parameter != nullptr ? parameter->convertFrom0to1 (parameter->getValue()) : missing;
+    }
+
+    float normalisedValue (juce::AudioProcessorValueTreeState& state, const char* id)
+    {
+        auto* parameter = state.getParameter (id);
+        return parameter != nullptr ? parameter->getValue() : 0.0f;
+    }
+
+    // Equal within a float's precision at their magnitude (or both next to zero).
+    bool nearlyEqual (float a, float b)
+    {
+        const float tolerance = std::max (std::numeric_limits<float>::min(),
+                                          std::numeric_limits<float>::epsilon() * std::max (std::abs (a), std::abs (b)));
+        return std::abs (a - b) <= tolerance;
+    }
+
+}
+
+void MainWindow::createTopSliders()
+{
+    if (knobs[(size_t) rowWidth] == nullptr || knobs[(size_t) rowPitch] == nullptr || knobs[(size_t) rowGain] == nullptr)
+        return;
+
+    const auto widthKnob = knobs[(size_t) rowWidth]->getBounds();
+    const auto pitchKnob = knobs[(size_t) rowPitch]->getBounds();
+    const auto gainKnob = knobs[(size_t) rowGain]->getBounds();
+    const auto pulseMixKnob = knobs[(size_t) rowPulseMix] != nullptr ? knobs[(size_t) rowPulseMix]->getBounds()
+                                                                     : savedPulseMixBounds;
+    const auto bind = [this] (juce::Slider& slider, int row) { kelvarine::attachKnob (*apvts, atts[(size_t) row], slider, row); };
+    const auto place = [this] (juce::Component& c, juce::Rectangle<int> area)
+    {
+        c.setBounds (area);
+        c.resized();
+        addAndMakeVisible (c);
+    };
+    const auto makeCaptionedSlider = [&] (std::unique_ptr<kelvarine::CustomHorizontalSlider>& slider,
+                                          const juce::String& caption, int row, juce::Rectangle<int> area)
+    {
+        slider = std::make_unique<kelvarine::CustomHorizontalSlider> (caption);
+        addAndMakeVisible (*slider);
+        bind (slider->slider, row);
+        slider->setBounds (area);
+        slider->resized();
+    };
+
+    helpWidget2.setBounds (6, 88, 12, 12);
+    addAndMakeVisible (helpWidget2);
+
+    // Warp: begin, time and mix.
+    place (warpBeginBlend, { 18, 88, 60, 32 });
+    warpBeginBlend.slider.setComponentID ("wr2");
+    bind (warpBeginBlend.slider, paramRow ("wr2"));
+    makeCaptionedSlider (warpTimeSlider, {}, paramRow ("wr3"), { 80, 88, 60, 32 });
+    place (warpMixBlend, { pitchKnob.getX(), 88, widthKnob.getRight() - pitchKnob.getX(), 32 });
+    warpMixBlend.slider.setComponentID ("wr1");
+    bind (warpMixBlend.slider, paramRow ("wr1"));
+
+    makeCaptionedSlider (beatingSlider, "Beating", paramRow ("oscfix"), { pulseMixKnob.getCentreX() - 30, 88, 60, 32 });
+    kelvarine::setValuePopup (beatingSlider->slider, true, true, 1400);
+
+    // Noise: the toggle takes the volume knob's caption place.
+    if (auto* volume = createSlider (rowNoiseVolume, { 410, 89, 25, 25 }, 12))
+    {
+        removeTextBox (*volume);
+        if (auto* label = labels[(size_t) rowNoiseVolume].get())
+        {
+            label->setBounds (volume->getX() - 6, volume->getY() - 12, volume->getWidth() + 12, 12);
+            label->setFont (arvin.font12);
+            label->setText ("Noise", juce::dontSendNotification);
+            label->setVisible (false);
+        }
+    }
+    const auto* volume = knobs[(size_t) rowNoiseVolume].get();
+    const auto noiseCaption = labels[(size_t) rowNoiseVolume] != nullptr ? labels[(size_t) rowNoiseVolume]->getBounds()
+                                                                         : juce::Rectangle<int> (404, 77, 37, 12);
+    noiseToggle.setBounds (noiseCaption.getX() + 2, noiseCaption.getY(), std::max (0, noiseCaption.getWidth() - 4),
+                           noiseCaption.getHeight());
+    noiseToggle.setComponentID ("ss1");
+    addAndMakeVisible (noiseToggle);
+    noiseAttachment = std::make_unique<ButtonAttachment> (*apvts, "ss1", noiseToggle);
+    noiseToggle.onValueChanged = [this] (float stage) { noiseStageChanged (stage); };
+    if (auto* stage = apvts->getParameter ("s21"))
+        noiseToggle.setupAsync (*stage, &processor->undoManager);
+    noiseStageMenuHandler = [this] (int result)
+    {
+        if ((result == 1 || result == 2) && noiseToggle.attachment != nullptr)
+            noiseToggle.attachment->setValueAsCompleteGesture (result == 1 ? 0.0f : 1.0f);
+    };
+    noiseToggle.onRightClick = [this] { showNoiseStageMenu(); };
+
+    noiseEnvelope.setBounds (noiseToggle.getRight() + 2, noiseToggle.getY(), 62, 48);
+    addAndMakeVisible (noiseEnvelope);
+    noiseEnvelope.setComponentID ("se1");
+    bind (noiseEnvelope.slider, paramRow ("se1"));
+
+    noiseHighPassEntry.setBounds (noiseToggle.getX(), volume != nullptr ? volume->getBottom() : 114, noiseToggle.getWidth(), 10);
+    noiseHighPassEntry.setTextValueSuffix ("   hz");
+    kelvarine::setValuePopup (noiseHighPassEntry, true, true, 2000);
+    addAndMakeVisible (noiseHighPassEntry);
+    noiseHighPassEntry.setLookAndFeel (mainLookAndFeel.get());
+    bind (noiseHighPassEntry, paramRow ("sf1"));
+
+    // The crosshair shows while the entry is dragged and goes when the drag ends;
+    // a change from elsewhere (preset, undo, controller) leaves the cursor alone.
+    noiseHighPassEntry.onValueChange = [this]
+    {
+        if (noiseHighPassEntry.isMouseButtonDown())
+            setMouseCursor (juce::MouseCursor::CrosshairCursor);
+    };
+    noiseHighPassEntry.onDragEnd = [this] { setMouseCursor (juce::MouseCursor::NormalCursor); };
+
+    const auto showNoiseControls = [this] (bool on)
+    {
+        if (auto* knob = knobs[(size_t) rowNoiseVolume].get())
+            knob->setVisible (on);
+        noiseHighPassEntry.setVisible (on);
+        noiseEnvelope.setVisible (on);
+    };
+    noiseToggle.onStateChange = [this, showNoiseControls] { showNoiseControls (noiseToggle.getToggleState()); };
+    showNoiseControls (plainValue (*apvts, "ss1") > 0.0f);
+
+    // Sub and dry gain with the sub's two switches.
+    const auto makeSmallKnob = [this] (int row, juce::Rectangle<int> area, const juce::String& caption)
+    {
+        auto* knob = createSlider (row, area, 12);
+        if (knob == nullptr)
+            return;
+        removeTextBox (*knob);
+        if (auto* label = labels[(size_t) row].get())
+        {
+            label->setBounds (knob->getX() - 6, knob->getY() - 12, knob->getWidth() + 12, 12);
+            label->setFont (arvin.font12);
+            label->setText (caption, juce::dontSendNotification);
+        }
+    };
+    makeSmallKnob (paramRow ("submix"), { gainKnob.getX() - 16, 88, 33, 33 }, "Sub");
+    makeSmallKnob (paramRow ("drymix"), { gainKnob.getX() + 21, 88, 33, 33 }, "Dry");
+
+    const auto subKnob = knobs[(size_t) paramRow ("submix")]->getBounds();
+    subStrainToggle.setBounds (subKnob.getX() - 14, subKnob.getBottom() - 32, 12, 12);
+    subStrainToggle.setComponentID ("substrain");
+    addAndMakeVisible (subStrainToggle);
+    subStrainAttachment = std::make_unique<ButtonAttachment> (*apvts, "substrain", subStrainToggle);
+    subOctaveToggle.setBounds (subStrainToggle.getBounds().translated (0, 14));
+    subOctaveToggle.setComponentID ("sub8a");
+    addAndMakeVisible (subOctaveToggle);
+    subOctaveAttachment = std::make_unique<ButtonAttachment> (*apvts, "sub8a", subOctaveToggle);
+
+    // Envelope amounts to the harmonics and the filter.
+    makeCaptionedSlider (envToHarmonicsSlider, kelvarine::Arrow + "Width\n" + kelvarine::envModLabel,
+                         paramRow ("env2harmonics"), { 624, 76, 82, 42 });
+    makeCaptionedSlider (envToFilterSlider, kelvarine::Arrow + "Filter \n" + kelvarine::envModLabel,
+                         paramRow ("envfilter1"), { 710, 76, 82, 42 });
+    kelvarine::setValuePopup (envToHarmonicsSlider->slider, true, true, 1400);
+    kelvarine::setValuePopup (envToFilterSlider->slider, true, true, 1400);
+}
+
+void MainWindow::noiseStageChanged (float noiseStageValue)
+{
+    noiseAfterFilters = noiseStageValue > 0.5f;
+    const auto& caption = noiseStageCaptions[noiseAfterFilters ? 1 : 0];
+    if (noiseToggle.getButtonText() != caption)
+    {
+        noiseToggle.setButtonText (caption);
+        noiseToggle.repaint();
+    }
+}
+
+juce::PopupMenu MainWindow::makeNoiseStageMenu() const
+{
+    juce::PopupMenu menu;
+    menu.addItem (1, noiseStageCaptions[0] + "   before the filters", true, ! noiseAfterFilters);
+    menu.addItem (2, noiseStageCaptions[1] + "   after the filters (default)", true, noiseAfterFilters);
+    return menu;
+}
+
+void MainWindow::showNoiseStageMenu()
+{
+    makeNoiseStageMenu().showMenuAsync (juce::PopupMenu::Options()
+                            .withMinimumWidth (100)
+                            .withParentComponent (this)
+                            .withInitiallySelectedItem (noiseAfterFilters ? 2 : 1),
+                        safeMenuCallback (noiseStageMenuHandler));
+}
+
+void MainWindow::setOscControlsVisibility (bool dwpm)
+{
+    if (oscModelIsDwpm == dwpm)
+        return;
+    oscModelIsDwpm = dwpm;
+
+    velloro_tips::setTip (helpWidget1, dwpm ? velloro_tips::oscHelpDwpm : velloro_tips::oscHelpAmfm);
+    pitchTrackRow.setVisible (! dwpm);
+    numberReadout.setFont (arvin.font14);
+    numberReadout.setVisible (! pitchTrackRow.isVisible());
+    numberReadout.setAlpha (0.6f);
+    if (beatingSlider != nullptr)
+        beatingSlider->setVisible (! dwpm);
+
+    if (auto* label = labels[(size_t) rowPitch].get())
+        label->setText (dwpm ? "Multi1" : "Pitch", juce::dontSendNotification);
+    if (auto* label = labels[(size_t) rowWidth].get())
+        label->setText (dwpm ? "Multi2" : "Width", juce::dontSendNotification);
+
+    auto* pulseMix = knobs[(size_t) rowPulseMix].get();
+    auto* pulseMixLabel = labels[(size_t) rowPulseMix].get();
+    if (pulseMix != nullptr && pulseMixLabel != nullptr)
+    {
+        const auto r = savedPulseMixBounds;
+        if (dwpm)
+        {
+            // Narrower by 6 on each side, its top 12 lower, its bottom where it was.
+            pulseMix->setBounds (r.getX() + 6, r.getY() + 12, std::max (0, r.getWidth() - 12), std::max (0, r.getHeight() - 12));
+            const auto k = pulseMix->getBounds();
+            pulseMixLabel->setBounds (k.getX() - 12, k.getY() - 24, k.getWidth() + 24, 24);
+            pulseMixLabel->setText ("Timbre\noffset", juce::dontSendNotification);
+            // Two lines in its 24 units: the names' 14-point font would break "Timbre".
+            pulseMixLabel->setFont (arvin.font12.withExtraKerningFactor (0.05f));
+        }
+        else
+        {
+            pulseMix->setBounds (r);
+            pulseMixLabel->setBounds (r.getX() - 12, r.getY() - 14, r.getWidth() + 24, 14);
+            pulseMixLabel->setText (kelvarine::pulseMixLabel, juce::dontSendNotification);
+            pulseMixLabel->setFont (arvin.font14.withExtraKerningFactor (0.05f));
+        }
+    }
+
+    if (envToHarmonicsSlider != nullptr)
+    {
+        const auto caption = kelvarine::Arrow + (dwpm ? "Timbre\n" : "Width\n") + kelvarine::envModLabel;
+        if (envToHarmonicsSlider->text != caption)
+        {
+            envToHarmonicsSlider->text = caption;
+            envToHarmonicsSlider->repaint (envToHarmonicsSlider->upperArea.getSmallestIntegerContainer());
+        }
+    }
+
+    lfoCaption.setText (dwpm ? juce::String ("Timbre") : kelvarine::pulseMixLabel, juce::dontSendNotification);
+
+    const auto send2 = send2Caption (dwpm, plainValue (*apvts, "lfo2quantize") > 0.5f);
+    if (send2TargetToggle.getButtonText() != send2)
+    {
+        send2TargetToggle.setButtonText (send2);
+        send2TargetToggle.repaint();
+    }
+
+    if (isShowing())
+        repaint();
+}
+
+juce::String MainWindow::send2Caption (bool dwpm, bool send2On)
+{
+    if (dwpm)
+        return send2On ? "Multi1" : "Multi2";
+    return send2On ? "Pitch" : "Width";
+}
+
+void MainWindow::send2TargetChanged()
+{
+    const bool on = send2TargetToggle.getToggleState();
+    send2TipOffset = on ? -5.0f : 5.0f;
+    repaint (send2ArrowArea.getSmallestIntegerContainer().getIntersection (getLocalBounds()));
+    send2TargetToggle.setButtonText (send2Caption (plainValue (*apvts, "oscchoice") > 0.5f, on));
+    keepColoursForTheSendLFOSwitch();
+}
+
+void MainWindow::showSend2TargetFromParameter()
+{
+    const bool on = plainValue (*apvts, "lfo2quantize") > 0.5f;
+    send2TipOffset = on ? -5.0f : 5.0f;
+    send2TargetToggle.setToggleState (on, juce::sendNotificationSync);
+    send2TargetToggle.setButtonText (send2Caption (plainValue (*apvts, "oscchoice") > 0.5f, on));
+    keepColoursForTheSendLFOSwitch();
+}
+
+void MainWindow::updatePitchMulti1Range()
+{
+    auto* knob = knobs[(size_t) rowPitch].get();
+    if (! isShowing() || knob == nullptr)
+        return;
+
+    auto* pitch = apvts->getParameter ("qt1");
+    if (pitch == nullptr)
+    {
+        knob->updateText();
+        return;
+    }
+
+    // The grid of the pitch (DWPM: the multiplier) in eighths, semitones or partials.
+    const float v = pitch->getValue();
+    std::optional<float> target;
+    if (normalisedValue (*apvts, "oscchoice") > 0.5f)
+    {
+        knob->setRange (0.0, 1.0, 0.125);
+        target = std::nearbyint (v * 8.0f + 0.000000015f) / 8.0f;
+    }
+    else
+    {
+        const int tracking = (int) (normalisedValue (*apvts, "md1") * 2.0f + 0.5f);
+        if (tracking == 2)
+        {
+            knob->setRange (0.0, 1.0, 1.0 / 11.0);
+            target = std::round (11.0f * v + 0.000000015f) / 11.0f;
+        }
+        else if (tracking == 1)
+        {
+            knob->setRange (0.0, 1.0, 1.0 / 24.0);
+            target = std::round (24.0f * v + 0.000000015f) / 24.0f;
+        }
+        else if (tracking == 0)
+        {
+            knob->setRange (0.0, 1.0, 0.0);
+        }
+    }
+
+    if (target.has_value() && ! nearlyEqual (*target, v))
+    {
+        pitch->beginChangeGesture();
+        pitch->setValueNotifyingHost (*target);
+        pitch->endChangeGesture();
+    }
+    knob->updateText();
+}
+
+void MainWindow::sEditValuesUpdate()
+{
+    const int multiplier = (int) plainValue (*apvts, "arpmult");
+    const int mode = (int) plainValue (*apvts, "arpmode");
+    const int jump = (int) plainValue (*apvts, "arpjump");
+    const int modes = kelvarine::arpsName.size();
+    arpSummaryLabel.setText ("x" + juce::String (multiplier) + " : " + kelvarine::arpsName[(mode % modes + modes) % modes]
+                                 + ", ST:" + juce::String (jump),
+                             juce::dontSendNotification);
+}
+
+void MainWindow::applyVisibilityStateArp()
+{
+    const bool on = normalisedValue (*apvts, "arpon") >= 0.5f;
+    auto* rateKnob = knobs[(size_t) paramRow ("arprate")].get();
+    auto* rateLabel = labels[(size_t) paramRow ("arprate")].get();
+    if (rateKnob == nullptr || rateLabel == nullptr)
+        return;
+
+    rateKnob->setVisible (on);
+    rateLabel->setVisible (on);
+    arpView.setShown (on && arpEditToggle.getToggleState());
+    if (arpView.isVisible())
+        juce::Desktop::getInstance().getAnimator().fadeIn (&arpView, 2000);
+    arpEditToggle.setVisible (on);
+    hostTempoLabel.setVisible (on);
+    arpSummaryLabel.setVisible (on);
+}
+
+void MainWindow::doLFOWaveActivatesKoobs()
+{
+    if (apvts->getParameter ("lfowave") == nullptr)
+        return;
+    const int shape = (int) (plainValue (*apvts, "lfowave") * 4.0f);
+
+    const bool sends = shape > 0;
+    for (const int row : { paramRow ("lfoend"), paramRow ("lfoquantize"), paramRow ("lfomix"), paramRow ("lfovolume"),
+                           paramRow ("lforate"), paramRow ("lfoshift") })
+        if (auto* knob = knobs[(size_t) row].get())
+            knob->setEnabled (sends);
+    send2TargetToggle.setEnabled (sends);
+    lfoSyncToggle.setEnabled (sends);
+    lfoRateDivToggle.setEnabled (sends);
+
+    // The slope only shapes the stepped and square waves: the shapes whose bit is set in 1000.
+    if (auto* slope = knobs[(size_t) paramRow ("lfoslewrate")].get())
+        slope->setEnabled (shape >= 1 && shape <= 9 && ((1000 >> shape) & 1) != 0);
+}
+
 
 // The top bar: master tuning and the microtuner, glide, the voice count with mono
 // retrigger, the pitch-bend range. The arpeggiator's "Edit" toggle and tempo labels
@@ -452,11 +824,11 @@ void MainWindow::configureArpEditAndTempoLabels()
     {
         const bool shown = arpEditToggle.getToggleState();
         arpEditView = shown;
-        if (arpView.isVisible() == shown)
+        if (arpView.shown == shown)
             return;
-        arpView.setVisible (shown);
-        arpView.toFront (shown);
-        if (shown)
+        arpView.setShown (shown);
+        // The show operation leaves it opaque, which the animator takes as faded in already.
+        if (arpView.isVisible())
         {
             arpView.setAlpha (0.0f);
             juce::Desktop::getInstance().getAnimator().fadeIn (&arpView, 2000);
@@ -642,7 +1014,16 @@ void MainWindow::makeBar()
 void MainWindow::buildHelpOptionsMenu() {}
 void MainWindow::helpOptionsMenuResult (int) {}
 void MainWindow::updateTextBoxColourAndLookAndFeelChange() {}
-void MainWindow::keepColoursForTheSendLFOSwitch() {}
+void MainWindow::keepColoursForTheSendLFOSwitch()
+{
+    if (mainLookAndFeel == nullptr)
+        return;
+    // Lit in both states: the toggle tells its two targets apart by its text.
+    const auto& look = *mainLookAndFeel;
+    const auto colourOf = [&look] (int id) { return look.isColourSpecified (id) ? look.findColour (id) : juce::Colours::black; };
+    send2TargetToggle.setColour (juce::TextButton::buttonColourId, colourOf (juce::TextButton::buttonOnColourId));
+    send2TargetToggle.setColour (juce::TextButton::textColourOffId, colourOf (juce::TextButton::textColourOnId));
+}
 void MainWindow::applyTooltips()
 {
     using namespace velloro_tips;
@@ -693,6 +1074,73 @@ void MainWindow::timerCallback() {}
 
 void MainWindow::paint (juce::Graphics& g)
 {
-    // The window is opaque: every pixel no child covers is the window colour.
-    g.fillAll (findColour (juce::ResizableWindow::backgroundColourId));
+    if (mainLookAndFeel == nullptr)
+        return;
+    const auto& look = *mainLookAndFeel;
+    const bool dark = look.dark;
+    darkTheme = dark;
+    const auto windowColour = look.paletteColour (kelvarine::OstrelLookAndFeel_V1::windowBackground);
+    const auto textColour = look.paletteColour (kelvarine::OstrelLookAndFeel_V1::defaultText);
+
+    // darker (0.4f): each channel times 0.71428573; brighter (0.1f): 255 - (255 - c) x 0.9090909
+    juce::ColourGradient background (dark ? kelvarine::BG_DARKEST : kelvarine::BG_LIGHT, 0.0f, 0.0f,
+                                     (dark ? kelvarine::BG_DARK : kelvarine::BG_LIGHT).darker (0.4f), 0.0f,
+                                     (float) getHeight(), false);
+    background.addColour (0.35, juce::Colour (dark ? 0xff25252bu : 0xffaaaaabu));
+    g.setGradientFill (background);
+    g.fillAll();
+
+    // The LFO's send line with an arrow up to each send knob.
+    g.setFont (arvin.font14);
+    g.setColour (juce::Colour (dark ? 0x32ffffffu : 0xaa161616u));
+    const auto y0 = (float) lfoSendGeometry[6];
+    const auto x0 = (float) (lfoSendGeometry[0] - 19);
+    const auto x1 = (float) (lfoSendGeometry[5] + 8);
+    if (x1 > x0)
+        g.fillRect (x0, y0, x1 - x0, 1.0f);
+    for (size_t i = 0; i < 5; ++i)
+    {
+        const auto xr = (float) lfoSendGeometry[i];
+        float tip = -5.0f;
+        if (i == 1)
+        {
+            send2ArrowArea = { xr - 10.0f, y0 - 46.0f, 20.0f, 46.0f };
+            tip = send2TipOffset;
+        }
+        g.drawArrow ({ xr + 4.0f, y0, xr + tip, y0 - 46.0f }, 1.0f, 4.0f, 4.0f);
+    }
+
+    g.setColour (textColour);
+    const auto baseline = (int) (y0 - 10.0f);
+    g.drawSingleLineText ("Tuning", lfoSendLamps[0].getX(), baseline);
+    g.drawSingleLineText ("Gain", lfoSendLamps[3].getX(), baseline);
+    g.drawSingleLineText ("Shift", lfoSendLamps[4].getX() - 5, baseline);
+
+    g.setColour (windowColour.brighter (0.1f));
+    g.fillRect (0, 18, 804, 1);
+
+    // A patch of the window colour behind the first help widget and the pitch-track row.
+    g.setColour (windowColour);
+    auto patch = helpWidget1.getBounds();
+    const auto row = pitchTrackRow.getBounds();
+    patch = patch.isEmpty() ? row : (row.isEmpty() ? patch : patch.getUnion (row));
+    g.fillRect (patch.expanded (1));
+
+    g.setColour (textColour);
+    g.setFont (arvin.font12);
+    if (auto* gain = knobs[(size_t) rowGain].get())
+        g.drawSingleLineText ("keytrack", gain->getX(), gain->getBottom() + 8);
+
+    // Towards the model in use: right for DWPM, left for AMFM.
+    g.setColour (juce::Colour (dark ? 0xaabbbbbbu : 0xaa222222u));
+    g.drawArrow (oscModelIsDwpm ? juce::Line<float> (270.0f, 202.0f, 284.0f, 202.0f)
+                                : juce::Line<float> (284.0f, 202.0f, 270.0f, 202.0f),
+                 1.5f, 4.0f, 4.0f);
+
+    g.setColour (juce::Colours::white);
+    g.fillRect (noiseEnvelope.getRight() + 2, noiseToggle.getY() - 2, 1, 46);
+    g.fillRect (brandBar.getX(), brandBar.getY() - 1, 800, 1);
+
+    g.setColour (kelvarine::colQuantize);
+    g.drawRoundedRectangle (oscModelRow.getBounds().toFloat().expanded (1.0f), 2.0f, 1.0f);
 }

@@ -23,6 +23,10 @@ namespace kelvarine
     // inverted envelope (U+00B5), colon, upright envelope (U+00A7)
     inline const juce::String envModLabel = juce::String::fromUTF8 ("\xc2\xb5       :       \xc2\xa7");
     inline const juce::String mainPeakLabel { "Peak Freq Shift" };
+
+    // Value texts of the arpeggiator's mode and velocity-pattern sliders, by value.
+    inline const juce::StringArray arpsName { "up", "down", "up&down", "down&up", "random", "chord" };
+    inline const juce::StringArray veloName { "off", "first", "odd", "even", "random" };
     // The Arvin faces draw the infinity sign at U+007F; U+221E has no glyph of its own.
     inline const juce::String infinitySign = juce::String::charToString ((juce::juce_wchar) 0x7f);
 

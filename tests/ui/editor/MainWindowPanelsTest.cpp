@@ -48,6 +48,16 @@ namespace
         }
 
         MainWindow& w() { return *window; }
+
+        // What the window paints itself, where no child draws.
+        juce::Image windowOwnPaint()
+        {
+            juce::Image image (juce::Image::ARGB, 804, 440, true);
+            juce::Graphics g (image);
+            w().paint (g);
+            return image;
+        }
+
         kelvarine::PresetManager& manager() { return processor->presetManager; }
         kelvarine::MidiCCLearnManager& map() { return processor->midiCCManager; }
         juce::RangedAudioParameter* param (const char* id) { return processor->apvts.getParameter (id); }
@@ -175,6 +185,7 @@ TEST_F (WindowPanels, PicturesOfTheBottomStripAndTheOpenSavePanel)
 {
     ASSERT_TRUE (manager().loadPresetByName ("Deep Sub"));
     const auto background = w().findColour (juce::ResizableWindow::backgroundColourId);
+    const auto ownPaint = windowOwnPaint();
 
     // The strip: the Tindrel button and the toolbar draw on the window's colour.
     const auto strip = velloro::test::snapshot (w(), 2.0f, background).getClippedImage (rect (0, 2 * 376, 2 * 804, 2 * 64));
@@ -185,15 +196,19 @@ TEST_F (WindowPanels, PicturesOfTheBottomStripAndTheOpenSavePanel)
     };
     EXPECT_GT (drawn (rect (281, 8, 36, 22)), 60) << "the Tindrel button";
     EXPECT_GT (drawn (rect (322, 6, 482, 24)), 600) << "the preset toolbar";
-    EXPECT_EQ (velloro::test::snapshot (w(), 1.0f).getPixelAt (600, 250), background) << "and nothing beyond them";
+    EXPECT_EQ (velloro::test::snapshot (w(), 1.0f).getPixelAt (600, 250), ownPaint.getPixelAt (600, 250))
+        << "and nothing beyond them";
 
     w().presetsToolbar.saveButton.onClick();
     auto& panel = w().presetsToolbar.savePanel;
     ASSERT_TRUE (runMessageLoopUntil ([&] { return panel.isVisible() && panel.getAlpha() == 1.0f; }, 3000));
     const auto open = velloro::test::snapshot (w(), 1.0f, background);
     velloro::test::savePicture (open, "window-save-panel");
-    EXPECT_LT (velloro::test::countPixels (open, rect (0, 0, 804, 440), [&] (juce::Colour c) { return c == background; }), 804 * 440 / 4)
-        << "the panel covers the window";
+    int uncovered = 0;
+    for (int y = 0; y < 440; ++y)
+        for (int x = 0; x < 804; ++x)
+            uncovered += open.getPixelAt (x, y) == ownPaint.getPixelAt (x, y) ? 1 : 0;
+    EXPECT_LT (uncovered, 804 * 440 / 4) << "the panel covers the window";
 }
 
 //==============================================================================
@@ -393,7 +408,7 @@ TEST_F (WindowPanels, TheGeneratorPanelStaysDarkInTheLightTheme)
         EXPECT_EQ (ownLook->findColour (juce::ResizableWindow::backgroundColourId), juce::Colour (0xff1a1a1e));
         EXPECT_EQ (w().mainLookAndFeel->dark, dark);
         EXPECT_LT (image.getPixelAt (40, 250).getBrightness(), 0.3f) << "inside the panel";
-        EXPECT_EQ (image.getPixelAt (600, 250), w().mainLookAndFeel->findColour (juce::ResizableWindow::backgroundColourId))
+        EXPECT_EQ (image.getPixelAt (600, 250), windowOwnPaint().getPixelAt (600, 250))
             << "the window beside it, in its theme";
         EXPECT_TRUE (panelChild<juce::Label> (BrainComponent::statusLineId).getText().startsWith ("Quality (max 2.0): "));
     }

@@ -143,9 +143,10 @@ TEST_F (SoundControls, EveryOtherControlStandsInItsPlace)
     // the right edges of the five send depths, then the shape knob's centre
     EXPECT_EQ (w().lfoSendGeometry, (std::array<int, 7> { 181, 289, 383, 582, 467, 771, 264 }));
 
-    // the wave view and the filter frame lie behind everything
-    EXPECT_EQ (w().getIndexOfChildComponent (&w().waveView), 0);
-    EXPECT_EQ (w().getIndexOfChildComponent (&w().filterFrame), 1);
+    // the arpeggiator band, the wave view and the filter frame lie behind everything
+    EXPECT_EQ (w().getIndexOfChildComponent (&w().arpBackdrop), 0);
+    EXPECT_EQ (w().getIndexOfChildComponent (&w().waveView), 1);
+    EXPECT_EQ (w().getIndexOfChildComponent (&w().filterFrame), 2);
 }
 
 TEST_F (SoundControls, KnobsLooksAndBindings)
@@ -206,7 +207,7 @@ TEST_F (SoundControls, KnobsLooksAndBindings)
     EXPECT_NE (w().pitchTrackRow.attachment, nullptr);
     EXPECT_NE (w().oscModelRow.attachment, nullptr);
 
-    EXPECT_EQ (w().lfoCaption.getText(), "Mix");
+    EXPECT_EQ (w().lfoCaption.getText(), kelvarine::pulseMixLabel) << "the model switch names the AMFM target";
     EXPECT_EQ (w().lfoCaption.getFont(), w().arvin.font14);
     EXPECT_EQ (w().lfoCaption.getJustificationType(), juce::Justification (juce::Justification::centredLeft));
     EXPECT_FALSE (w().attackShortcut.getClickingTogglesState());
@@ -215,7 +216,7 @@ TEST_F (SoundControls, KnobsLooksAndBindings)
 TEST_F (SoundControls, StateTakenAtBuild)
 {
     // the default sound: AMFM, LFO sync off, send 2 on its own target
-    EXPECT_TRUE (w().oscModelIsDwpm) << "the opposite of the model, for the model switch's first call";
+    EXPECT_FALSE (w().oscModelIsDwpm) << "the model switch applied the model at the end of the build";
     EXPECT_FALSE (w().lfoSyncState);
     EXPECT_EQ (w().send2TipOffset, 5.0f);
     EXPECT_EQ (w().send2TargetToggle.getButtonText(), "Width");
@@ -225,7 +226,7 @@ TEST_F (SoundControls, StateTakenAtBuild)
     setPlain ("lfosync", 1.0f);
     setPlain ("lfo2quantize", 1.0f);
     build();
-    EXPECT_FALSE (w().oscModelIsDwpm);
+    EXPECT_TRUE (w().oscModelIsDwpm);
     EXPECT_TRUE (w().lfoSyncState);
     EXPECT_EQ (w().send2TipOffset, -5.0f);
     EXPECT_TRUE (w().send2TargetToggle.getToggleState());

@@ -93,8 +93,8 @@ TEST_F (MainWindowBuild, BuildsInOrderWithSettings)
     EXPECT_EQ (w.getIndexOfChildComponent (&w.valuePopup), w.getNumChildComponents() - 1);
     EXPECT_FALSE (w.valuePopup.isVisible());
     EXPECT_EQ (&w.valuePopup.getLookAndFeel(), w.mainLookAndFeel.get());
-    // behind every control: only the wave view and the filter frame go further back
-    EXPECT_EQ (w.getIndexOfChildComponent (&w.topBackdrop), 2);
+    // behind every control: only the arpeggiator band, the wave view and the filter frame go further back
+    EXPECT_EQ (w.getIndexOfChildComponent (&w.topBackdrop), 3);
 }
 
 TEST_F (MainWindowBuild, StoredFlagsAreOnlyOnForOne)
