@@ -118,7 +118,18 @@ TEST_F (TopBar, PlacesEachControlOfTheBar)
     EXPECT_EQ (w.labels[(size_t) paramRow ("numvoices")]->getText(), "Voices");
     EXPECT_EQ (w.labels[(size_t) glide]->getText(), "Glide");
     for (int row : { paramRow ("pbrange"), paramRow ("numvoices"), glide })
-        EXPECT_EQ (w.labels[(size_t) row]->getFont(), w.arvin.font12) << FxParams[row].id;
+    {
+        const auto& label = *w.labels[(size_t) row];
+        EXPECT_EQ (label.getFont(), w.arvin.font12) << FxParams[row].id;
+        // whole, without an ellipsis, and clear of the selector to its right
+        const auto room = label.getBorderSize().subtractedFrom (label.getBounds());
+        EXPECT_LE (label.getFont().getStringWidthFloat (label.getText()) * label.getMinimumHorizontalScale(),
+                   (float) room.getWidth())
+            << FxParams[row].id;
+        EXPECT_GE (label.getMinimumHorizontalScale(), 0.9f);
+        if (row == paramRow ("numvoices"))
+            EXPECT_LE (room.getRight(), w.voiceCountSelector.getX());
+    }
 
     auto& glideKnob = *w.knobs[(size_t) glide];
     EXPECT_EQ (glideKnob.getTextBoxPosition(), juce::Slider::NoTextBox);
