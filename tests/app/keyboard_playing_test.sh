@@ -56,17 +56,29 @@ hold_key_a() {
   xdotool keyup a
 }
 
+# Records a held key ($3, a command) and checks its pitch ($2 Hz) in $1. While the
+# application is still busy starting (seconds in the sanitizer build) a press can
+# go missing: a recording without any sound is taken again, a few times.
+held_at_pitch() {
+  local file=$1 hz=$2 hold=$3 verdict
+  for ((attempt = 0; attempt < 5; ++attempt)); do
+    record_while 3 "$file" "$hold"
+    verdict=$(python3 "$here/recording_pitch.py" held "$file" "$hz") && { echo "$verdict"; return 0; }
+    echo "$verdict"
+    case "$verdict" in *"no sound at all"*) sleep 1 ;; *) return 1 ;; esac
+  done
+  return 1
+}
+
 wait_for_silence "the application sounds before any key is played"
 
 # A4 (note 69, 440 Hz): the keyboard starts at note 24 at x 14, a white key every
 # 15.22 units, and A4 is the 27th white key; pressed low on the key, below the black keys.
-record_while 3 "$work/mouse.wav" hold_mouse
-python3 "$here/recording_pitch.py" held "$work/mouse.wav" 440 || fail "the mouse on A4 did not sound at 440 Hz"
+held_at_pitch "$work/mouse.wav" 440 hold_mouse || fail "the mouse on A4 did not sound at 440 Hz"
 wait_for_silence "the note of the mouse press did not end after its release"
 
 # The click gave the keyboard the focus: "a" is middle C (note 60, 261.63 Hz).
-record_while 3 "$work/key.wav" hold_key_a
-python3 "$here/recording_pitch.py" held "$work/key.wav" 261.63 || fail "\"a\" did not sound at 261.63 Hz"
+held_at_pitch "$work/key.wav" 261.63 hold_key_a || fail "\"a\" did not sound at 261.63 Hz"
 wait_for_silence "the note of \"a\" did not end after its release"
 
 no_sanitizer_report || fail "the sanitizers reported errors"
