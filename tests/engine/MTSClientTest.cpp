@@ -5,36 +5,14 @@
 
 #include "engine/MTSClient.h"
 #include "engine/VoiceTestRig.h"
+#include "tests/engine/FakeMTSService.h"
 
 using velloro::test::measureFundamental;
 using velloro::test::VoiceRig;
+using FakeService = velloro::test::FakeMTSService;
 
 namespace
 {
-    // The test's own handle on the fake library: the same loaded copy the client uses.
-    struct FakeService
-    {
-        FakeService() : handle (dlopen (VELLORO_FAKE_MTS_PATH, RTLD_NOW | RTLD_LOCAL))
-        {
-            if (handle != nullptr)
-            {
-                setMaster = reinterpret_cast<void (*) (bool)> (dlsym (handle, "FakeMTS_SetMaster"));
-                clientCount = reinterpret_cast<int (*)()> (dlsym (handle, "FakeMTS_ClientCount"));
-            }
-        }
-        ~FakeService()
-        {
-            if (handle != nullptr)
-            {
-                setMaster (true);
-                dlclose (handle);
-            }
-        }
-        void* handle;
-        void (*setMaster) (bool) = nullptr;
-        int (*clientCount)() = nullptr;
-    };
-
     double equalTempered (int note) { return 440.0 * std::exp2 ((note - 69) / 12.0); }
 }
 

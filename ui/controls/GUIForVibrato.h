@@ -1,20 +1,28 @@
 #pragma once
 
-#include "ui/controls/SliderKnob.h"
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+#include "ui/controls/PanelKnobFactory.h"
 
 class DrovaneAudioProcessor;
 
 namespace kelvarine
 {
-    // Vibrato depth, rate and attack. (Its knobs come with the key-tracking, vibrato
-    // and microtuner panels.)
-    class GUIForVibrato : public juce::Component
+    // Vibrato depth, rate and attack time.
+    class GUIForVibrato : public KnobPanel
     {
     public:
-        GUIForVibrato (DrovaneAudioProcessor& p, std::unique_ptr<SliderKnob>* knobs,
-                       std::unique_ptr<NameDisplay>* labels, std::unique_ptr<SliderAttachment>* atts)
-        {
-            juce::ignoreUnused (p, knobs, labels, atts);
-        }
+        GUIForVibrato (DrovaneAudioProcessor&, std::unique_ptr<SliderKnob>* knobs, std::unique_ptr<NameDisplay>* labels,
+                       std::unique_ptr<SliderAttachment>* atts);
+        ~GUIForVibrato() override;
+
+        void paint (juce::Graphics&) override;
+        void resized() override;
+
+
+    private:
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GUIForVibrato)
     };
 }

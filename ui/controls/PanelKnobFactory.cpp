@@ -23,6 +23,9 @@ namespace kelvarine
         if (labelFont != nullptr)
             label.setFont (*labelFont);
         label.setText (p.name, juce::dontSendNotification);
+        // The panels' names stand in places as narrow as their knobs: no side border,
+        // so that a name that fits is never cut short.
+        label.setBorderSize ({ 1, 0, 1, 0 });
         panel.addAndMakeVisible (label);
 
         knobs[row] = std::make_unique<SliderKnob>();
@@ -33,5 +36,26 @@ namespace kelvarine
 
         attachKnob (processor.apvts, atts[row], knob, row);
         return knob;
+    }
+
+    void placeKnobPair (std::unique_ptr<SliderKnob>* knobs, std::unique_ptr<NameDisplay>* labels, int row,
+                        juce::Rectangle<int> labelArea, juce::Rectangle<int> knobArea)
+    {
+        if (knobAt (knobs, row) == nullptr || labels == nullptr || labels[row] == nullptr)
+            return;
+        labels[row]->setBounds (labelArea);
+        knobs[row]->setBounds (knobArea);
+    }
+
+    void enableKnob (std::unique_ptr<SliderKnob>* knobs, int row, bool enabled)
+    {
+        if (auto* knob = knobAt (knobs, row))
+            knob->setEnabled (enabled);
+    }
+
+    bool isSwitchOn (juce::AudioProcessorValueTreeState& state, const juce::String& parameterID)
+    {
+        auto* p = state.getParameter (parameterID);
+        return p != nullptr && p->getValue() >= 0.5f;
     }
 }

@@ -166,10 +166,7 @@ MainWindow::MainWindow (DrovaneAudioProcessor& p, StructSetting* s)
 
 MainWindow::~MainWindow()
 {
-    for (int row : shapeParams)
-        if (auto* param = apvts->getParameter (FxParams[row].id))
-            param->removeListener (&waveView);
-
+    waveView.removeParameterListeners();
     stopTimer();
 
     if (setting != nullptr)

@@ -6,6 +6,7 @@
 #include "engine/TextNumbers.h"
 #include "ui/presets/MidiCCMapViewer.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <limits>
@@ -36,7 +37,9 @@ namespace
 
     juce::String ownTempoText (float bpm) { return "BPM: " + juce::String (bpm, 2); }
 
-    void showOrHide (juce::Component& panel) { panel.setVisible (! panel.isShowing()); }
+    // Visible and showing are one while the window is on the screen; visibility
+    // alone also serves a window that is not.
+    void showOrHide (juce::Component& panel) { panel.setVisible (! panel.isVisible()); }
 
     // The pad's targets by choice 1 ... 7; any other choice drives the warp mix.
     const char* padTargetId (int choice) noexcept
@@ -219,13 +222,14 @@ void MainWindow::buildSoundControls()
     addChildComponent (numberReadout);
     updatePitchMulti1Range();
 
-    // The key-tracking panel opens over the top strip from its "Hi-Ctrl" button.
-    // (The panel's own text takes the 12-point font, and the button its handler,
-    // with the panel and the top bar.)
+    // The key-tracking panel opens over the top strip from its "Hi-Ctrl" button. Its
+    // names take the window's 12-point font before its layout sets them at 9.6.
+    keyTrackPanel.labelFont = arvin.font12;
     keyTrackPanel.setBounds (204, 18, 360, 56);
     addChildComponent (keyTrackPanel);
     hiCtrlToggle.setBounds (342, 75, 44, 12);
     addAndMakeVisible (hiCtrlToggle);
+    hiCtrlToggle.onClick = [this] { keyTrackPanel.setVisible (! keyTrackPanel.isVisible()); };
 
     waveView.setBounds (24, 24, 756, 44);
     waveView.processor = processor;
@@ -806,7 +810,6 @@ void MainWindow::makeCVoices()
     voiceCountSelector.onChange = [this] { applyVoiceCountRule(); };
     applyVoiceCountRule();
 
-    hiCtrlToggle.onClick = [this] { showOrHide (keyTrackPanel); };
     configureArpEditAndTempoLabels();
 }
 
@@ -1079,7 +1082,58 @@ void MainWindow::showMidiCCMapViewer()
 }
 
 //==============================================================================
-void MainWindow::timerCallback() {}
+// Every 60 ms: what the audio thread has published and what waits for a controller.
+void MainWindow::timerCallback()
+{
+    const auto& p = *processor;
+
+    hostTempoLabel.setText (p.publishedHostPlaying.load()
+                                ? "[BPM host " + juce::String (p.publishedHostBpm.load(), 2) + "]"
+                                : juce::String ("[No host sync ]"),
+                            juce::sendNotificationAsync);
+
+    // The send lamps glow with the LFO while a shape is chosen, each only while its depth is set.
+    const float lfo = p.displayLfoValue.load();
+    const float v = p.getRawValue (paramRow ("lfowave")) > 0.0f && std::isfinite (lfo) ? (1.0f + lfo) * 0.5f : 0.0f;
+    const int sendRows[] = { paramRow ("lfoend"), paramRow ("lfoquantize"), paramRow ("lfomix"), paramRow ("lfovolume"),
+                             paramRow ("lfoshift") };
+    for (size_t i = 0; i < lfoSendLamps.size(); ++i)
+    {
+        auto& lamp = lfoSendLamps[i];
+        const float level = juce::jlimit (0.0f, 1.0f, p.getRawValue (sendRows[i]) > 0.0f ? v : 0.0f);
+        lamp.level = level;
+        lamp.colour = juce::Colour ((juce::uint8) (255.0f * level), (juce::uint8) (128.0f * level), (juce::uint8) 4);
+        lamp.repaint();
+    }
+
+    // The rate knob writes its value as note lengths while synced.
+    if (const bool synced = lfoSyncToggle.getToggleState(); synced != lfoSyncState)
+    {
+        lfoSyncState = synced;
+        if (auto* rate = knobs[(size_t) paramRow ("lforate")].get(); rate != nullptr && rate->isShowing())
+            rate->updateText();
+    }
+
+    numberReadout.setText (juce::String ((int) std::nearbyint (waveView.harmonic)), juce::dontSendNotification);
+
+    const bool waiting = std::any_of (midiLearnAttachments.begin(), midiLearnAttachments.end(),
+                                      [] (const auto& a) { return a != nullptr && a->isLearning(); });
+    ccMapViewButton.setVisible (! waiting);
+    ccWaitingLabel.setVisible (waiting);
+    if (ccWaitingLabel.isVisible())
+    {
+        // Red for nine ticks, the label colour for one.
+        ++waitingBlinkCounter;
+        const auto normal = mainLookAndFeel != nullptr ? mainLookAndFeel->findColour (juce::Label::textColourId)
+                                                       : findColour (juce::Label::textColourId);
+        ccWaitingLabel.setColour (juce::Label::textColourId,
+                                  waitingBlinkCounter % 10 == 0 ? normal : juce::Colour (0xffff0000));
+    }
+    else
+    {
+        waitingBlinkCounter = 0;
+    }
+}
 
 void MainWindow::paint (juce::Graphics& g)
 {
