@@ -26,14 +26,24 @@ namespace kelvarine
         return cibreoTypeface;
     }
 
+    namespace
+    {
+        int textIndent (int buttonHeight) { return juce::roundToInt (0.1f * (float) buttonHeight); }
+    }
+
+    juce::Font LookAndFeel_SimplyCenteredTextButtons::getTextButtonFont (juce::TextButton&, int buttonHeight)
+    {
+        return cibreoFont.withHeight ((float) (buttonHeight - 2 * textIndent (buttonHeight)));
+    }
+
     void LookAndFeel_SimplyCenteredTextButtons::drawButtonText (juce::Graphics& g, juce::TextButton& button,
                                                                 bool highlighted, bool)
     {
         const int w = button.getWidth();
         const int h = button.getHeight();
-        const int yIndent = juce::roundToInt (0.1f * (float) h);
+        const int yIndent = textIndent (h);
         const int textHeight = h - 2 * yIndent;
-        g.setFont (cibreoFont.withHeight ((float) textHeight));
+        g.setFont (getTextButtonFont (button, h));
 
         const auto id = button.getToggleState() ? juce::TextButton::textColourOnId : juce::TextButton::textColourOffId;
         auto colour = button.findColour (id).withMultipliedAlpha (button.isEnabled() ? 1.0f : 0.5f);

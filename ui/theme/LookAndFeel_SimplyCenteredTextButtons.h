@@ -13,6 +13,9 @@ namespace kelvarine
         ~LookAndFeel_SimplyCenteredTextButtons() override;
 
         juce::Typeface::Ptr getTypefaceForFont (const juce::Font&) override;
+        // The font drawButtonText draws with, so that fitting a button to its text
+        // measures the words it shows.
+        juce::Font getTextButtonFont (juce::TextButton&, int buttonHeight) override;
         void drawButtonText (juce::Graphics&, juce::TextButton&, bool shouldDrawButtonAsHighlighted,
                              bool shouldDrawButtonAsDown) override;
 

@@ -82,7 +82,7 @@ inline const juce::Array<int> shapeParams { 3, 4, 5, 6, 7, 9, 10, 11, 21, 12, 14
 inline const juce::String credit_text = juce::String ("Sound engine and user interface: the Velloro Synth developers\n")
                                         + "macOS build and preset manager: the Velloro Synth developers\n"
                                         + "\n"
-                                        + "Arvin font: derived from DejaVu Sans (Bitstream Vera by Bitstream, Inc., "
-                                          "Arev by Tavmjong Bah, DejaVu changes by the DejaVu fonts team)\n"
+                                        + "Arvin font: derived from PT Sans Narrow by ParaType Ltd., its signs from DejaVu Sans "
+                                          "(Bitstream Vera by Bitstream, Inc., Arev by Tavmjong Bah, DejaVu changes by the DejaVu fonts team)\n"
                                         + "\n"
                                         + juce::String::fromUTF8 ("\xc2\xa9 Kelvarine. All rights reserved.");

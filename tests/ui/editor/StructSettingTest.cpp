@@ -22,7 +22,7 @@ namespace
     {
         void SetUp() override
         {
-            dataFolder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+            dataFolder = juce::File::getSpecialLocation (juce::File::userHomeDirectory)
                              .getNonexistentChildFile ("velloro-settings", {})
                              .getChildFile ("Kelvarine Data")
                              .getChildFile ("Velloro_Synth");

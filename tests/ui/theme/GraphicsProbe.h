@@ -17,6 +17,7 @@ namespace velloro::test
             int glyph;
             float fontHeight;
             juce::Point<float> origin;   // baseline origin in image pixels
+            juce::Font font;             // as drawn: a squeezed text has a horizontal scale below 1
         };
 
         explicit RecordingRenderer (const juce::Image& image) : juce::LowLevelGraphicsSoftwareRenderer (image) {}
@@ -29,7 +30,8 @@ namespace velloro::test
 
         void drawGlyph (int glyphNumber, const juce::AffineTransform& t) override
         {
-            glyphs.push_back ({ glyphNumber, getFont().getHeight(), { t.getTranslationX(), t.getTranslationY() } });
+            const auto& font = getFont();
+            glyphs.push_back ({ glyphNumber, font.getHeight(), { t.getTranslationX(), t.getTranslationY() }, font });
             juce::LowLevelGraphicsSoftwareRenderer::drawGlyph (glyphNumber, t);
         }
 
@@ -71,9 +73,9 @@ namespace velloro::test
         return juce::Typeface::createSystemTypefaceFor (data, (size_t) size);
     }
 
-    // The outline a face draws for one character, as text. A character the face
-    // lacks draws its missing-glyph box, so it has the box's outline.
-    inline juce::String glyphOutline (juce::Typeface& face, juce::juce_wchar c)
+    // The outline a face draws for one character, in units of the font height. A
+    // character the face lacks draws its missing-glyph box, so it has the box's outline.
+    inline juce::Path glyphPath (juce::Typeface& face, juce::juce_wchar c)
     {
         juce::Array<int> glyphs;
         juce::Array<float> offsets;
@@ -81,7 +83,13 @@ namespace velloro::test
         juce::Path path;
         if (glyphs.size() == 1)
             face.getOutlineForGlyph (glyphs[0], path);
-        return path.toString();
+        return path;
+    }
+
+    // The same outline as text, to compare outlines.
+    inline juce::String glyphOutline (juce::Typeface& face, juce::juce_wchar c)
+    {
+        return glyphPath (face, c).toString();
     }
 
     // Counts the pixels of a region that satisfy a test.

@@ -30,6 +30,7 @@ TEST (SharedUIConstants, IconStringsAndLabels)
     EXPECT_EQ (shapeParams[8], 21);
     EXPECT_EQ (shapeParams[9], 12);
     EXPECT_TRUE (credit_text.contains (juce::String::fromUTF8 ("\xc2\xa9")));
+    EXPECT_TRUE (credit_text.contains ("PT Sans Narrow by ParaType"));
     EXPECT_TRUE (credit_text.contains ("DejaVu"));
     EXPECT_FALSE (credit_text.getLastCharacter() == '\n');
 }
