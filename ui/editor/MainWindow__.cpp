@@ -774,14 +774,10 @@ void MainWindow::makeCVoices()
         glide->setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
         glide->setTextValueSuffix (" ms");
     }
-    // The bar's names use their whole width: a label's default side borders would
-    // cut "Glide" and "Voices" short.
-    const juce::BorderSize<int> noSideBorders (1, 0, 1, 0);
     if (auto* label = labels[(size_t) rowGlide].get())
     {
         label->setBounds (edit.getRight() + 19, 0, 36, 18);
         label->setFont (arvin.font12);
-        label->setBorderSize (noSideBorders);
     }
 
     const int glideRight = edit.getRight() + 55 + 18;
@@ -789,11 +785,6 @@ void MainWindow::makeCVoices()
     {
         label->setBounds (glideRight + 2, topRowY, 42, 14);
         label->setFont (arvin.font12);
-        // Its place runs under the selector: the text ends where the selector
-        // starts, a few per cent narrower where the face needs it.
-        label->setBorderSize ({ 1, 0, 1, label->getRight() - (glideRight + 38) });
-        label->setJustificationType (juce::Justification::centredLeft);
-        label->setMinimumHorizontalScale (0.9f);
         addAndMakeVisible (*label);
     }
     voiceCountSelector.setBounds (glideRight + 38, topRowY, 34, 14);

@@ -121,14 +121,13 @@ TEST_F (TopBar, PlacesEachControlOfTheBar)
     {
         const auto& label = *w.labels[(size_t) row];
         EXPECT_EQ (label.getFont(), w.arvin.font12) << FxParams[row].id;
-        // whole, without an ellipsis, and clear of the selector to its right
-        const auto room = label.getBorderSize().subtractedFrom (label.getBounds());
-        EXPECT_LE (label.getFont().getStringWidthFloat (label.getText()) * label.getMinimumHorizontalScale(),
-                   (float) room.getWidth())
-            << FxParams[row].id;
-        EXPECT_GE (label.getMinimumHorizontalScale(), 0.9f);
+        // whole, unsqueezed, and (centred) clear of the selector to its right
+        const auto room = label.getBorderSize().subtractedFrom (label.getBounds()).toFloat();
+        const float width = label.getFont().getStringWidthFloat (label.getText());
+        EXPECT_LE (width, room.getWidth()) << FxParams[row].id;
+        EXPECT_EQ (label.getMinimumHorizontalScale(), 1.0f);
         if (row == paramRow ("numvoices"))
-            EXPECT_LE (room.getRight(), w.voiceCountSelector.getX());
+            EXPECT_LE (room.getCentreX() + width / 2, (float) w.voiceCountSelector.getX());
     }
 
     auto& glideKnob = *w.knobs[(size_t) glide];
