@@ -57,15 +57,19 @@ hold_key_a() {
 }
 
 # Records a held key ($3, a command) and checks its pitch ($2 Hz) in $1. While the
-# application is still busy starting (seconds in the sanitizer build) a press can
-# go missing: a recording without any sound is taken again, a few times.
+# application is still busy starting (seconds in the sanitizer build, on a loaded
+# machine) a press can go missing or arrive late: a recording without any sound,
+# or whose sound starts too late to measure, is taken again once all is quiet.
 held_at_pitch() {
   local file=$1 hz=$2 hold=$3 verdict
   for ((attempt = 0; attempt < 5; ++attempt)); do
     record_while 3 "$file" "$hold"
     verdict=$(python3 "$here/recording_pitch.py" held "$file" "$hz") && { echo "$verdict"; return 0; }
     echo "$verdict"
-    case "$verdict" in *"no sound at all"*) sleep 1 ;; *) return 1 ;; esac
+    case "$verdict" in
+      *"no sound at all"* | *"too late to measure"*) wait_for_silence "a late note did not end after its release" ;;
+      *) return 1 ;;
+    esac
   done
   return 1
 }
