@@ -6,6 +6,7 @@
 //           [--set ID=VALUE ...]          parameter values, in the parameter's own units
 //           [--publish NAME=VALUE ...]    outputLevel, displayEnvValue, displayLfoValue
 //           [--keys NOTE,NOTE,...]        keys held in the keyboard state (MIDI note numbers)
+//           [--click X,Y ...]             left clicks, in order, at points of the 804 x 440 design grid
 //           [--settle MS]                 time the timers run before the picture (default 500)
 //   ui-shot --print-knob ID                the knob of parameter ID: its bounds on the design grid
 //                                          (x y w h), then on the next line its tooltip
@@ -46,6 +47,7 @@ namespace
         bool dark = true;
         velloro::tools::Assignments sets, published;
         std::vector<int> keys;
+        std::vector<juce::Point<float>> clicks;
         int settleMs = 500;
         juce::String knobOf;
         bool printKeyboard = false;
@@ -76,6 +78,13 @@ namespace
             {
                 for (const auto& k : juce::StringArray::fromTokens (args.value(), ",", {}))
                     o.keys.push_back (velloro::tools::parseWholeNumber (k, a, 0, 127));
+            }
+            else if (a == "--click")
+            {
+                const auto xy = juce::StringArray::fromTokens (args.value(), ",", {});
+                if (xy.size() != 2)
+                    fail ("--click takes X,Y on the design grid, got \"" + xy.joinIntoString (",") + "\"");
+                o.clicks.push_back ({ (float) parseNumber (xy[0], a), (float) parseNumber (xy[1], a) });
             }
             else if (a == "--settle")
                 o.settleMs = velloro::tools::parseWholeNumber (args.value(), a, 0, 60000);
@@ -197,6 +206,7 @@ namespace
             editor->setTopLeftPosition (0, 0);
             editor->addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
             editor->setVisible (true);
+            clickThroughTheWindow (*editor, options.clicks);
             juce::Timer::callAfterDelay (options.settleMs, [this] { run ([this] { finish(); }); });
         }
 
@@ -228,6 +238,21 @@ namespace
             std::printf ("%d %d %d %d\n", b.getX(), b.getY(), b.getWidth(), b.getHeight());
             setApplicationReturnValue (0);
             quit();
+        }
+
+        // Each click as the window system delivers one, through the editor's window.
+        static void clickThroughTheWindow (juce::Component& editor, const std::vector<juce::Point<float>>& clicks)
+        {
+            auto* peer = editor.getPeer();
+            if (peer == nullptr)
+                return;
+            const float scale = (float) editor.getWidth() / 804.0f;
+            auto time = juce::Time::currentTimeMillis();
+            for (const auto& click : clicks)
+                for (const auto mods : { juce::ModifierKeys(), juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), juce::ModifierKeys() })
+                    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, click * scale, mods,
+                                            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                            time += 30);
         }
 
         void finish()

@@ -53,6 +53,12 @@ MainWindow::MainWindow (DrovaneAudioProcessor& p, StructSetting* s)
 {
     // The members above are the first nine phases of construction, in declaration order.
 
+    // The keyboard's own colours, set as soon as it exists; makeBar places it.
+    keyboard.setColour (juce::MidiKeyboardComponent::upDownButtonBackgroundColourId, juce::Colours::transparentBlack);
+    keyboard.setColour (juce::MidiKeyboardComponent::blackNoteColourId, juce::Colour (0xff242424));
+    keyboard.setColour (juce::MidiKeyboardComponent::whiteNoteColourId, juce::Colour (0xfff2f2f2));
+    keyboard.setOpaque (true);
+
     // The main look becomes the application's default, so the wrapper's own dialogs share it.
     mainLookAndFeel = std::make_unique<kelvarine::OstrelLookAndFeel_V2>();
     mainLookAndFeel->colourScheme = darkTheme ? kelvarine::OstrelLookAndFeel_V1::getDarkColourScheme()
@@ -80,14 +86,14 @@ MainWindow::MainWindow (DrovaneAudioProcessor& p, StructSetting* s)
     addChildComponent (pad);
     pad.thumbSize = (float) pad.getWidth() * 0.1f;
     pad.margin = pad.thumbSize * 0.5f;
-    // The pad's cursor is a faint copy of the knob picture; the look-and-feel still
-    // draws its knobs with the cached original.
+    // A faint copy of the knob picture (the look-and-feel still draws its knobs with
+    // the cached original), kept but not shown: the pad's handlers set its cursors.
     auto cursorImage = juce::ImageCache::getFromMemory (BinaryData::knob_png, BinaryData::knob_pngSize).createCopy();
     if (cursorImage.isValid())
     {
         cursorImage.multiplyAllAlphas (0.5f);
         const juce::ScaledImage scaled (cursorImage, 16.0);
-        pad.setMouseCursor (juce::MouseCursor (scaled, scaled.getScaledBounds().getCentre().toInt()));
+        padImageCursor = juce::MouseCursor (scaled, scaled.getScaledBounds().getCentre().toInt());
     }
     padXButton.setBounds (502, topRowY, 80, 14);
     padYButton.setBounds (padXButton.getRight(), topRowY, 80, 14);

@@ -111,11 +111,20 @@ public:
     void showNoiseStageMenu();
     void makeCVoices();
     void makeKtKnobs();
+    // The top bar's handlers and the arpeggiator's tempo labels (made with the top bar).
+    void applyVoiceCountRule();
+    void configureArpEditAndTempoLabels();
+    void ownTempoEdited();
+    // The tempo an own-tempo entry stores: not finite or not above 0 gives 120,
+    // anything else is kept within 1 ... 999.
+    static float ownTempoFromText (const juce::String& text);
     void switchToChoiceXFor2DPad (int choice);
     void switchToChoiceYFor2DPad (int choice);
     juce::StringArray getStringArrayLbsX (bool dwpm) const;
     juce::StringArray getStringArrayLbsY (bool dwpm) const;
     void installPadTargetHandlers();
+    juce::PopupMenu padTargetMenu (bool forX) const;
+    void showPadTargetMenu (bool forX);
     void randomizer (float amount, int group);
     void makeBar();
     void buildHelpOptionsMenu();
@@ -178,8 +187,12 @@ public:
     kelvarine::ClickToggle attackShortcut { "4" };
     kelvarine::SliderPanel masterPitchEntry, noiseHighPassEntry;
     kelvarine::SliderXY pad;
+    // A faint knob picture, made with the pad but unused: the pad's own handlers
+    // show the crosshair while held and the arrow otherwise.
+    juce::MouseCursor padImageCursor;
     kelvarine::ClickToggle padViewToggle { "View" };
     juce::TextButton padXButton { " " }, padYButton { " " };
+    std::function<void (int)> padXChoiceHandler, padYChoiceHandler;
 
     // The section toggles, each followed by its parameter attachment (if it has one).
     kelvarine::ClickToggle microtunerToggle { "MT" };

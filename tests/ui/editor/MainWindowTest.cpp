@@ -39,6 +39,7 @@ TEST_F (MainWindowBuild, WithoutSettingsItBuildsButPlacesAndStartsNothing)
     EXPECT_FALSE (w.isTimerRunning());
     EXPECT_EQ (w.masterMixBar, nullptr);
     EXPECT_EQ (w.currentWidth, 1024);
+    EXPECT_EQ (w.ownTempoLabel.getText(), "No sync BPM");
     EXPECT_FALSE (w.isOpaque());
     EXPECT_EQ (w.helpOptionsButton.getParentComponent(), nullptr);
     EXPECT_EQ (w.valuePopup.getParentComponent(), nullptr);
@@ -83,7 +84,7 @@ TEST_F (MainWindowBuild, BuildsInOrderWithSettings)
     EXPECT_EQ (w.brainPanel.getBounds(), rect (0, 0, 345, 378));
     EXPECT_FALSE (w.brainPanel.isVisible());
     EXPECT_EQ (w.ownTempoLabel.getName(), "pluginbpm");
-    EXPECT_EQ (w.ownTempoLabel.getText(), "No sync BPM");
+    EXPECT_EQ (w.ownTempoLabel.getText(), "BPM: 120.00");   // the top bar shows the own tempo
     EXPECT_EQ (w.ccWaitingLabel.getName(), "ccState");
     EXPECT_EQ (w.ccWaitingLabel.getText(), "MIDI Waiting CC...");
     EXPECT_EQ (w.topBackdrop.bandHeight, 44);
