@@ -5,7 +5,7 @@
 # again after the key is let go.
 #   meter_test.sh PATH-TO-THE-STANDALONE
 # With VELLORO_PICTURES_DIR set, the screenshot with the meter lit is written there.
-# Exit 77 (skipped) when a tool it needs is missing or the window has no keyboard.
+# Exit 77 (skipped) when a tool it needs is missing.
 set -uo pipefail
 app=$1
 
@@ -40,10 +40,11 @@ meter_brightness() { shot && brightness_at "$work/shot.png" 769.5 356; }
 meter_is_dark() { [ "$(meter_brightness)" -le 60 ]; }
 meter_is_lit() { [ "$(meter_brightness)" -ge 90 ]; }
 
-# A white key of the on-screen keyboard (14, 408, 776, 28), low on the key.
+# A white key of the on-screen keyboard (14, 408, 776, 28), low on the key: white
+# keys are drawn in the separator-line grey (about 116), never near the dark strip.
 shot
-[ "$(brightness_at "$work/shot.png" 417.33 432)" -ge 150 ] || {
-  echo "SKIP: the window shows no on-screen keyboard yet"; exit 77; }
+[ "$(brightness_at "$work/shot.png" 417.33 432)" -ge 100 ] || \
+  fail "no on-screen keyboard where the note is clicked (brightness $(brightness_at "$work/shot.png" 417.33 432))"
 
 wait_for 200 meter_is_dark || fail "the meter is lit before any note (brightness $(meter_brightness))"
 
