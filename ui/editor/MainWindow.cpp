@@ -122,9 +122,7 @@ MainWindow::MainWindow (DrovaneAudioProcessor& p, StructSetting* s)
     if (arpView.isVisible() != arpEditView)
     {
         arpView.shown = arpView.isVisible();
-        arpView.setShown (arpEditView);
-        if (arpEditView)
-            juce::Desktop::getInstance().getAnimator().fadeIn (&arpView, 2000);
+        showArpEditor (arpEditView);
     }
 
     showRandomizers = setting->value[StructSetting::randomizers] == 1;

@@ -99,6 +99,7 @@ public:
     void updatePitchMulti1Range();
     void sEditValuesUpdate();
     void applyVisibilityStateArp();
+    void showArpEditor (bool shown);
     void doLFOWaveActivatesKoobs();
     // The send-2 target toggle's caption: what the second LFO send moves in each model.
     static juce::String send2Caption (bool dwpm, bool send2On);

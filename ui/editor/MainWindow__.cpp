@@ -720,12 +720,23 @@ void MainWindow::applyVisibilityStateArp()
 
     rateKnob->setVisible (on);
     rateLabel->setVisible (on);
-    arpView.setShown (on && arpEditToggle.getToggleState());
-    if (arpView.isVisible())
-        juce::Desktop::getInstance().getAnimator().fadeIn (&arpView, 2000);
+    showArpEditor (on && arpEditToggle.getToggleState());
     arpEditToggle.setVisible (on);
     hostTempoLabel.setVisible (on);
     arpSummaryLabel.setVisible (on);
+}
+
+// Only an editor that was hidden fades in. The show operation leaves it opaque,
+// which the animator takes as faded in already, so it starts from transparent.
+void MainWindow::showArpEditor (bool shown)
+{
+    const bool wasVisible = arpView.isVisible();
+    arpView.setShown (shown);
+    if (arpView.isVisible() && ! wasVisible)
+    {
+        arpView.setAlpha (0.0f);
+        juce::Desktop::getInstance().getAnimator().fadeIn (&arpView, 2000);
+    }
 }
 
 void MainWindow::doLFOWaveActivatesKoobs()
@@ -851,13 +862,7 @@ void MainWindow::configureArpEditAndTempoLabels()
         arpEditView = shown;
         if (arpView.shown == shown)
             return;
-        arpView.setShown (shown);
-        // The show operation leaves it opaque, which the animator takes as faded in already.
-        if (arpView.isVisible())
-        {
-            arpView.setAlpha (0.0f);
-            juce::Desktop::getInstance().getAnimator().fadeIn (&arpView, 2000);
-        }
+        showArpEditor (shown);
     };
     // The arpeggiator editor opens where the pad would be.
     arpEditToggle.onClick = [this]

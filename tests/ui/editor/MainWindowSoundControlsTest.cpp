@@ -94,7 +94,9 @@ TEST_F (SoundControls, EveryKnobAndItsLabelStandsInItsPlace)
         EXPECT_TRUE (knob (row).isVisible());
         EXPECT_NE (w().atts[(size_t) row], nullptr) << "bound";
         if (r.text != nullptr)
+        {
             EXPECT_EQ (label (row).getText(), juce::String (r.text) == "up" ? upArrow : juce::String (r.text));
+        }
     }
     EXPECT_EQ (label (paramRow ("pl1")).getText(), kelvarine::pulseMixLabel);
     EXPECT_EQ (w().savedPulseMixBounds, R (340, 146, 48, 48));

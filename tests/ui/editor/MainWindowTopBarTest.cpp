@@ -127,7 +127,9 @@ TEST_F (TopBar, PlacesEachControlOfTheBar)
         EXPECT_LE (width, room.getWidth()) << FxParams[row].id;
         EXPECT_EQ (label.getMinimumHorizontalScale(), 1.0f);
         if (row == paramRow ("numvoices"))
+        {
             EXPECT_LE (room.getCentreX() + width / 2, (float) w.voiceCountSelector.getX());
+        }
     }
 
     auto& glideKnob = *w.knobs[(size_t) glide];

@@ -374,6 +374,17 @@ TEST_F (OpenWindow, ArpeggiatorSummaryAndVisibility)
     EXPECT_TRUE (w.arpView.isVisible());
     EXPECT_TRUE (w.arpView.shown);
 
+    // the editor it opens fades in from transparent; a later state change while it is
+    // open does not start the fade again
+    auto& animator = juce::Desktop::getInstance().getAnimator();
+    EXPECT_TRUE (animator.isAnimating (&w.arpView));
+    EXPECT_LT (w.arpView.getAlpha(), 0.5f);
+    velloro::test::runMessageLoopUntil ([&] { return ! animator.isAnimating (&w.arpView); }, 4000);
+    ASSERT_EQ (w.arpView.getAlpha(), 1.0f);
+    w.applyVisibilityStateArp();
+    EXPECT_FALSE (animator.isAnimating (&w.arpView));
+    EXPECT_EQ (w.arpView.getAlpha(), 1.0f);
+
     w.arpEditToggle.setToggleState (false, juce::dontSendNotification);
     w.applyVisibilityStateArp();
     EXPECT_FALSE (w.arpView.isVisible());

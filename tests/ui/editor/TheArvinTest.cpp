@@ -171,7 +171,9 @@ TEST (EmbeddedFaces, NoFixedTextDrawsTheBox)
         for (const auto& t : fixedTexts())
         {
             if (t.inCibreo || ! f.isCibreo)
+            {
                 EXPECT_EQ (boxedCharacters (*face, t.text), "") << f.name << ": " << t.text;
+            }
         }
     }
 }
