@@ -42,9 +42,10 @@ meter_is_lit() { [ "$(meter_brightness)" -ge 90 ]; }
 
 # A white key of the on-screen keyboard (14, 408, 776, 28), low on the key: white
 # keys are drawn in the separator-line grey (about 116), never near the dark strip.
-shot
-[ "$(brightness_at "$work/shot.png" 417.33 432)" -ge 100 ] || \
-  fail "no on-screen keyboard where the note is clicked (brightness $(brightness_at "$work/shot.png" 417.33 432))"
+# A sanitizer build shows its window a while before the first paint.
+key_brightness() { shot && brightness_at "$work/shot.png" 417.33 432; }
+key_is_drawn() { [ "$(key_brightness)" -ge 100 ]; }
+wait_for 300 key_is_drawn || fail "no on-screen keyboard where the note is clicked (brightness $(key_brightness))"
 
 wait_for 200 meter_is_dark || fail "the meter is lit before any note (brightness $(meter_brightness))"
 

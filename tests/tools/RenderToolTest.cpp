@@ -147,6 +147,7 @@ TEST_F (RenderToolTest, BadInputGivesOneLineAndExitCodeTwo)
         { "--chord", "4", "--set", "volume1=3" },
         { "--chord", "4", "--seconds", "abc" },
         { "--chord", "0" },
+        { "--hold" },
         { "--bogus" },
         {},
     };
@@ -174,6 +175,26 @@ TEST_F (RenderToolTest, ChordPatternReportsItsFigures)
     const auto peak = last.fromFirstOccurrenceOf ("peak=", false, false).getDoubleValue();
     EXPECT_GT (peak, 0.01);
     EXPECT_LE (peak, 0.99);
+}
+
+TEST_F (RenderToolTest, HoldKeepsTheChordSoundingWhereThePatternLetsItGo)
+{
+    struct Case { bool hold; bool soundsAt0_9s; };
+    for (const auto c : { Case { false, false }, Case { true, true } })
+    {
+        const auto wavFile = tempFile (c.hold ? "held.wav" : "pattern.wav");
+        juce::StringArray args { "--chord", "4", "--seconds", "2", "--out", wavFile.getFullPathName(),
+                                 "--set", "release1=0.01", "--set", "fxon=0", "--set", "ampli=0" };
+        if (c.hold)
+            args.add ("--hold");
+        const auto result = runTool (args);
+        ASSERT_EQ (result.exitCode, 0) << result.output;
+
+        double rate = 0.0;
+        const auto audio = readWav (wavFile, rate);
+        // The pattern lets its chord go at 0.8 s; the held chord sounds on.
+        EXPECT_EQ (audio.getMagnitude (0, (int) (0.9 * rate), (int) (0.05 * rate)) > 0.01f, c.soundsAt0_9s) << c.hold;
+    }
 }
 
 TEST_F (RenderToolTest, HeldChordArpeggiatesInTime)

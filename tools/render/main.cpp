@@ -3,7 +3,7 @@
 // the render cost.
 //
 //   velloro-render --list-params
-//   velloro-render (--midi FILE.mid | --chord N) [--seconds S] [--rate HZ] [--block N]
+//   velloro-render (--midi FILE.mid | --chord N [--hold]) [--seconds S] [--rate HZ] [--block N]
 //                  [--set ID=VALUE ...] [--preset NAME] [--out FILE.wav]
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -38,6 +38,7 @@ namespace
     {
         juce::File midiFile;
         int chord = 0;
+        bool hold = false;
         std::optional<double> seconds;
         double rate = 44100.0;
         int block = 512;
@@ -56,6 +57,8 @@ namespace
                 o.midiFile = args.file();
             else if (a == "--chord")
                 o.chord = velloro::tools::parseWholeNumber (args.value(), a, 1, 40);
+            else if (a == "--hold")
+                o.hold = true;
             else if (a == "--seconds")
             {
                 o.seconds = parseNumber (args.value(), a);
@@ -84,6 +87,8 @@ namespace
             fail ("give --midi FILE.mid or --chord N");
         if (o.midiFile != juce::File() && o.chord != 0)
             fail ("give either --midi or --chord, not both");
+        if (o.hold && o.chord == 0)
+            fail ("--hold holds the chord of --chord N");
         return o;
     }
 
@@ -106,16 +111,19 @@ namespace
         return merged;
     }
 
-    // The benchmark pattern: a chord on at every whole second, off 0.8 s later.
-    juce::MidiMessageSequence chordPattern (int voices, double seconds)
+    // The benchmark pattern: a chord on at every whole second, off 0.8 s later; held,
+    // one chord from the start to the end, so exactly that many voices sound throughout.
+    juce::MidiMessageSequence chordPattern (int voices, double seconds, bool hold)
     {
         juce::MidiMessageSequence seq;
-        for (int s = 0; s < (int) std::ceil (seconds); ++s)
+        const int chords = hold ? 1 : (int) std::ceil (seconds);
+        for (int s = 0; s < chords; ++s)
             for (int v = 0; v < voices; ++v)
             {
                 const int note = chordNotes[v % 20];
                 seq.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), (double) s);
-                seq.addEvent (juce::MidiMessage::noteOff (1, note), (double) s + 0.8);
+                if (! hold)
+                    seq.addEvent (juce::MidiMessage::noteOff (1, note), (double) s + 0.8);
             }
         seq.sort();
         return seq;
@@ -131,7 +139,7 @@ namespace
 
     int render (const Options& o)
     {
-        const auto sequence = o.chord > 0 ? chordPattern (o.chord, o.seconds.value_or (10.0)) : readMidiFile (o.midiFile);
+        const auto sequence = o.chord > 0 ? chordPattern (o.chord, o.seconds.value_or (10.0), o.hold) : readMidiFile (o.midiFile);
         const double seconds = o.seconds.value_or (o.chord > 0 ? 10.0 : sequence.getEndTime() + 2.0);
         const auto total = (juce::int64) std::llround (seconds * o.rate);
 
