@@ -108,6 +108,21 @@ namespace velloro::test
                 content.removeFromDesktop();
         }
 
+        // The window system gives the focus only to a window it has mapped, which can be
+        // a while after the framework shows it on a loaded machine: ask until it has it.
+        bool takeFocus()
+        {
+            return runMessageLoopUntil ([this]
+            {
+                auto* peer = content.getPeer();
+                if (peer == nullptr)
+                    return false;
+                if (! peer->isFocused())
+                    peer->grabFocus();
+                return peer->isFocused();
+            }, 3000);
+        }
+
         // One mouse event at a point of the window, with these buttons and keys held.
         void send (juce::Point<float> position, juce::ModifierKeys mods)
         {

@@ -541,6 +541,7 @@ TEST_F (Panel, ShowingFadesInAndTakesTheFocus)
     VELLORO_REQUIRE_DISPLAY();
 
     velloro::test::DesktopWindow desktop (window);
+    ASSERT_TRUE (desktop.takeFocus());
     panel->toggleVisibility();
     EXPECT_TRUE (panel->isVisible());
     EXPECT_TRUE (velloro::test::runMessageLoopUntil ([this] { return panel->getAlpha() == 1.0f; }, 2000));
