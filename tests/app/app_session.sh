@@ -5,7 +5,7 @@
 # A tool missing from the machine skips the test (exit 77); scripts/setup installs them.
 
 work=$(mktemp -d /tmp/velloro-app-XXXXXX)
-xvfb_pid= jack_pid= app_pid= window=
+xvfb_pid= jack_pid= app_pid= app_path= window=
 # Further process ids a test starts (recorders) are stopped with the servers.
 extra_pids=
 
@@ -60,6 +60,7 @@ start_session() {
 }
 
 start_app() {
+  app_path=$1
   "$1" >>"$work/app.log" 2>&1 &
   app_pid=$!
 }
@@ -86,9 +87,22 @@ wait_for_content_size() {
 }
 
 # The application picked the running JACK server and plays into its outputs.
+# jackd 1.9 can refuse a new client while it still notifies one that has just closed
+# (the polls' own jack_lsp): the framework's probe client then fails to open ("Cannot
+# open JuceJackDummy client") and the application starts without JACK. That is the
+# server's race, not the application's: start it again, killed so it writes nothing.
+outputs_connected() { jack_lsp -c | grep -A1 "^Velloro Synth:out_1" | grep -q "system:playback_1"; }
 wait_for_connected_outputs() {
-  wait_for 100 sh -c 'jack_lsp -c | grep -A1 "^Velloro Synth:out_1" | grep -q "system:playback_1"' \
-    || fail "the application's outputs are not connected to JACK: $(jack_lsp -c | tr '\n' ' ')"
+  for ((attempt = 0; attempt < 3; ++attempt)); do
+    wait_for 100 outputs_connected && return 0
+    grep -q "Cannot open JuceJackDummy client" "$work/app.log" || break
+    echo "NOTE: the JACK server refused the application's first client; starting it again"
+    sed -i 's/Cannot open JuceJackDummy client/(refused client, restarted)/' "$work/app.log"
+    kill -KILL "$app_pid" 2>/dev/null; wait "$app_pid" 2>/dev/null
+    start_app "$app_path"
+    find_window
+  done
+  fail "the application's outputs are not connected to JACK: $(jack_lsp -c | tr '\n' ' ')"
 }
 
 # The close button sits at the right end of the title bar. On a loaded machine a
