@@ -309,7 +309,7 @@ void DrovaneAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBloc
         stage = { 0.0f, 0.0f, 1.0f - 126.0f / r };
 }
 
-void DrovaneAudioProcessor::rehearseVoices (const juce::dsp::ProcessSpec& spec)
+void DrovaneAudioProcessor::rehearseVoices (const juce::dsp::ProcessSpec& setup)
 {
     // The voices' sample loop runs a block on a voice of its own, alone and in lanes, with
     // the current settings: the first notes after a start then find its code and tables in
@@ -318,7 +318,7 @@ void DrovaneAudioProcessor::rehearseVoices (const juce::dsp::ProcessSpec& spec)
     if (rehearsalVoice == nullptr)
         rehearsalVoice = std::make_unique<SynthVoiceMPE>();
     auto& voice = *rehearsalVoice;
-    voice.prepare (spec);
+    voice.prepare (setup);
     blockValues.readFrom ([this] (int row) { return getRawValue (row); });
     const VoiceBlockContext context { 0.5, scaleRoot.load(), mtsClient };
     pushVoiceParameters (voice, blockValues, context);
@@ -329,7 +329,7 @@ void DrovaneAudioProcessor::rehearseVoices (const juce::dsp::ProcessSpec& spec)
                                          juce::MPEValue::centreValue(), juce::MPEValue::centreValue(), juce::MPENote::keyDown));
     voice.noteStarted();
 
-    const int n = (int) spec.maximumBlockSize;
+    const int n = (int) setup.maximumBlockSize;
     rehearsalBuffer.setSize (2, n, false, false, true);
     rehearsalBuffer.clear();
     SynthVoiceMPE* const group[VoiceQuad::widestGroup] = { &voice, &voice, &voice, &voice, &voice, &voice, &voice, &voice };

@@ -188,7 +188,7 @@ private:
     // A voice of its own that the sample loop runs on once at every preparation (below).
     std::unique_ptr<SynthVoiceMPE> rehearsalVoice;
     juce::AudioBuffer<float> rehearsalBuffer;
-    void rehearseVoices (const juce::dsp::ProcessSpec& spec);
+    void rehearseVoices (const juce::dsp::ProcessSpec& setup);
 
     // Tempo the last block ran at (after the host/internal choice and its limits).
     double lastBlockTempo = 120.0;
