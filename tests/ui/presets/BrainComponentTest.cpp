@@ -544,8 +544,10 @@ TEST_F (Panel, ShowingFadesInAndTakesTheFocus)
     ASSERT_TRUE (desktop.takeFocus());
     panel->toggleVisibility();
     EXPECT_TRUE (panel->isVisible());
-    EXPECT_TRUE (velloro::test::runMessageLoopUntil ([this] { return panel->getAlpha() == 1.0f; }, 2000));
+    // Asked before the fade's two seconds, in which another process's window may take
+    // the display's focus.
     EXPECT_TRUE (panel->hasKeyboardFocus (true));
+    EXPECT_TRUE (velloro::test::runMessageLoopUntil ([this] { return panel->getAlpha() == 1.0f; }, 2000));
 
     click (BrainComponent::closeButtonId);
     EXPECT_FALSE (panel->isVisible());
