@@ -1,26 +1,122 @@
 #pragma once
 
+#include "engine/CosineLibraryError.h"
 #include "engine/VoiceLanes.h"
 
 #include <cmath>
+#include <cstring>
 
-// The phase-distortion oscillator's cosine: the library's cosf, for a plain float and lane
-// by lane for vectors, so the oscillator gives the same bits alone, in vector lanes and as
-// it always has. (A cosine of our own in vector form ran several times faster, but it
-// rounds differently from the library's for a few arguments in a hundred.)
+// The phase-distortion oscillator's cosine gives the library's cosf bits, for a plain
+// float and in every vector lane, so the oscillator sounds the same alone, in lanes and as
+// it always has.
+//
+// The vector form computes cos in double precision, far closer to the exact value than a
+// float unit. The library's cosf rounds an approximation of its own, which lies up to 0.061
+// of a float unit from the exact value, by a relative amount that follows a smooth curve
+// of the reduced argument (engine/CosineLibraryError.h, measured from the library's own
+// results). The vector form places its value where the library's lies, give or take the
+// curve's spread, and rounds that; where the spread straddles the halfway point between
+// two floats (about one lane in 140), or beyond `largestReduced`, the lane asks the library
+// itself. `velloro-cosine-check` measures the curve and compares the vector form with cosf
+// for every float below `largestReduced`.
 namespace kelvarine::cosine
 {
     VELLORO_LANE_INLINE float cos (float x) noexcept { return std::cos (x); }
 
-    template <typename F>
-    VELLORO_LANE_INLINE F cosLanes (const F& x) noexcept
+    // Beyond this the lanes ask the library: the oscillator's arguments stay far below.
+    inline constexpr float largestReduced = 8388608.0f;
+
+    // Below this |r| the library takes its sine branch; below the second its reduction's
+    // rounding shows in its error.
+    inline constexpr double sineBranchBelow = 0.78539816339744831, tinyReducedBelow = 1.0 / 64.0;
+
+    // sin r for |r| <= pi/2 by its series to r^15: within 7e-12 of the exact value there.
+    // The powers of r^2 are taken side by side (Estrin's scheme) rather than one after
+    // another, for a shorter chain of dependent operations.
+    template <typename D>
+    VELLORO_LANE_INLINE D sineOfReduced (const D& r) noexcept
     {
-        F y = x;
-        for (int l = 0; l < (int) (sizeof (F) / sizeof (float)); ++l)
-            y[l] = std::cos (x[l]);
+        const D z = r * r, z2 = z * z, z4 = z2 * z2;
+        const D low = (-1.0 / 6.0 + z * (1.0 / 120.0)) + z2 * (-1.0 / 5040.0 + z * (1.0 / 362880.0));
+        const D high = (-1.0 / 39916800.0 + z * (1.0 / 6227020800.0)) + z2 * (-1.0 / 1307674368000.0);
+        return r + (r * z) * (low + z4 * high);
+    }
+
+    // cos a for 0 <= a < largestReduced in double precision: a = (2k + 1) pi/2 + r with
+    // pi/2 in three parts (their products with 2k + 1 are exact or negligibly rounded),
+    // |r| <= pi/2, and cos a = (-1)^(k + 1) sin r. Also gives r.
+    template <typename D, typename DBits>
+    VELLORO_LANE_INLINE D reducedCosine (const D& a, D& r) noexcept
+    {
+        constexpr double shifter = 6755399441055744.0;   // 1.5 * 2^52: adding it rounds to whole numbers
+        const D shifted = (a * 0.31830988618379067154 - 0.5) + shifter;
+        const D k = shifted - shifter;
+        const D m = 2.0 * k + 1.0;
+        constexpr double part1 = 1.5707963109016418457031250, part2 = 1.5893254712295857148e-08,
+                         part3 = 6.1232339957367660359e-17;
+        r = ((a - m * part1) - m * part2) - m * part3;
+        const D s = sineOfReduced (r);
+
+        // Even k negates: flip the sign bit unless the whole number's lowest bit is set.
+        DBits kBits, sBits;
+        std::memcpy (&kBits, &shifted, sizeof (kBits));
+        std::memcpy (&sBits, &s, sizeof (sBits));
+        sBits = sBits ^ (((kBits & 1) ^ 1) << 63);
+        D y;
+        std::memcpy (&y, &sBits, sizeof (y));
         return y;
     }
 
-    VELLORO_LANE_INLINE lanes::Float4 cos (const lanes::Float4& x) noexcept { return cosLanes (x); }
-    VELLORO_LANE_INLINE lanes::Float8 cos (const lanes::Float8& x) noexcept { return cosLanes (x); }
+    // cos of every lane where the library's value lies, rounded, and the lanes where that
+    // rounding is sure to be the library's.
+    template <typename F, typename D, typename DBits>
+    VELLORO_LANE_INLINE auto roundedInVector (const F& x, F& rounded) noexcept
+    {
+        using namespace lanes;
+        const F a = absOf (x);
+        const auto inRange = a < largestReduced;   // false for NaN as well
+        D r;
+        const D y = reducedCosine<D, DBits> (toDouble (a), r);
+
+        // Where the library's value may lie, relative to y: around its error curve in its
+        // sine branch, around y elsewhere.
+        const D z = r * r;
+        const auto sineBranch = z < sineBranchBelow * sineBranchBelow;
+        const auto tiny = z < tinyReducedBelow * tinyReducedBelow;
+        const D curve = (librarySineCurve[0] + z * librarySineCurve[1]) + (z * z) * (librarySineCurve[2]
+                        + z * librarySineCurve[3] + (z * z) * librarySineCurve[4]);
+        const D centre = select (sineBranch, curve, D {});
+        const D spread = select (sineBranch, select (tiny, splat<D> (libraryTinySpread), splat<D> (librarySineSpread)),
+                                 splat<D> (libraryCosineSpread));
+        const D towardsZero = y + y * (centre - spread);
+        const D awayFromZero = y + y * (centre + spread);
+        rounded = toFloat (towardsZero);
+        return (rounded == toFloat (awayFromZero)) & inRange;
+    }
+
+    template <typename F, typename D, typename DBits>
+    VELLORO_LANE_INLINE F cosLanes (const F& x) noexcept
+    {
+        F rounded;
+        const auto settled = roundedInVector<F, D, DBits> (x, rounded);
+
+        // The rest lane by lane, lowest first.
+        for (unsigned pending = ~lanes::laneBits (settled) & ((1u << (sizeof (F) / sizeof (float))) - 1); pending != 0;
+             pending &= pending - 1)
+        {
+            const int l = __builtin_ctz (pending);
+            rounded[l] = std::cos (x[l]);
+        }
+        return rounded;
+    }
+
+    VELLORO_LANE_INLINE lanes::Float4 cos (const lanes::Float4& x) noexcept
+    {
+        return cosLanes<lanes::Float4, lanes::Double4, lanes::Long4> (x);
+    }
+
+    VELLORO_LANE_INLINE lanes::Float8 cos (const lanes::Float8& x) noexcept
+    {
+        return cosLanes<lanes::Float8, lanes::Double8, lanes::Long8> (x);
+    }
 }

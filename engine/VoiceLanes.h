@@ -162,6 +162,20 @@ namespace kelvarine::lanes
     VELLORO_LANE_INLINE bool allOf (const Int4& m) noexcept { return (m[0] & m[1] & m[2] & m[3]) != 0; }
 #endif
     VELLORO_LANE_INLINE bool noneOf (const Int4& m) noexcept { return ! anyOf (m); }
+
+    // One bit per lane, lane 0 the lowest.
+#if defined(__SSE__)
+    VELLORO_LANE_INLINE unsigned laneBits (const Int4& m) noexcept { return (unsigned) __builtin_ia32_movmskps ((Float4) m); }
+#else
+    VELLORO_LANE_INLINE unsigned laneBits (const Int4& m) noexcept
+    {
+        return (m[0] != 0 ? 1u : 0u) | (m[1] != 0 ? 2u : 0u) | (m[2] != 0 ? 4u : 0u) | (m[3] != 0 ? 8u : 0u);
+    }
+#endif
+    VELLORO_LANE_INLINE unsigned laneBits (const Int8& m) noexcept
+    {
+        return laneBits (__builtin_shufflevector (m, m, 0, 1, 2, 3)) | (laneBits (__builtin_shufflevector (m, m, 4, 5, 6, 7)) << 4);
+    }
     VELLORO_LANE_INLINE Int4 notOf (const Int4& m) noexcept { return ~m; }
     VELLORO_LANE_INLINE bool anyOf (const Int8& m) noexcept
     {

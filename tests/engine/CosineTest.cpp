@@ -21,30 +21,49 @@ namespace
     bool sameFloat (float a, float b) { return a == b || (std::isnan (a) && std::isnan (b)); }
 }
 
-// Every lane of the vector forms gives the library's cosf bit for bit, over the range the
-// oscillator uses (one float in 997 up to 1024), beyond it, and for infinity and NaN.
+// Every lane of the vector forms gives the library's cosf bit for bit: one float in 4099
+// over the whole range the vectors compute themselves (velloro-cosine-check takes every
+// one), beyond it, and for infinity and NaN. The sample holds arguments where cosf rounds
+// otherwise than the exact value, and lanes that ask the library.
 TEST (Cosine, IsTheLibrarysCosineInEveryLane)
 {
-    for (uint32_t b = 0; b < 0x44800000u; b += 997)
+    using kelvarine::lanes::Double4;
+    using kelvarine::lanes::Long4;
+    int roundedOtherwise = 0, askedLibrary = 0;
+    const uint32_t end = [] { uint32_t b; const float top = kelvarine::cosine::largestReduced; std::memcpy (&b, &top, sizeof (b)); return b; }();
+    for (uint32_t b = 0; b < end; b += 4099)
     {
         const float x = fromBits (b);
-        ASSERT_EQ (kelvarine::cosine::cos (x), std::cos (x)) << x;
+        const float library = std::cos (x);
+        ASSERT_EQ (kelvarine::cosine::cos (x), library) << x;
+        roundedOtherwise += library != (float) cosl ((long double) x) ? 1 : 0;
 
         const Float4 four = kelvarine::cosine::cos (Float4 { x, -x, 0.5f * x, 3.0f * x });
-        ASSERT_EQ (four[0], std::cos (x));
-        ASSERT_EQ (four[1], std::cos (-x));
-        ASSERT_EQ (four[2], std::cos (0.5f * x));
-        ASSERT_EQ (four[3], std::cos (3.0f * x));
+        ASSERT_EQ (four[0], library) << x;
+        ASSERT_EQ (four[1], std::cos (-x)) << x;
+        ASSERT_EQ (four[2], std::cos (0.5f * x)) << x;
+        ASSERT_EQ (four[3], std::cos (3.0f * x)) << x;
         const Float8 eight = kelvarine::cosine::cos (Float8 { x, 2.0f * x, 0.25f * x, -x, 7.0f, x + 1.0f, 0.0f, 1.5f * x });
-        ASSERT_EQ (eight[1], std::cos (2.0f * x));
-        ASSERT_EQ (eight[5], std::cos (x + 1.0f));
-        ASSERT_EQ (eight[7], std::cos (1.5f * x));
-    }
+        ASSERT_EQ (eight[0], library) << x;
+        ASSERT_EQ (eight[1], std::cos (2.0f * x)) << x;
+        ASSERT_EQ (eight[5], std::cos (x + 1.0f)) << x;
+        ASSERT_EQ (eight[7], std::cos (1.5f * x)) << x;
 
+        Float4 rounded;
+        const auto settled = kelvarine::cosine::roundedInVector<Float4, Double4, Long4> (Float4 { x, x, x, x }, rounded);
+        askedLibrary += settled[0] == 0 ? 1 : 0;
+    }
+    EXPECT_GT (roundedOtherwise, 50);
+    EXPECT_GT (askedLibrary, 50);
+
+    // Through a value the compiler cannot see: it would fold std::cos of a constant with an
+    // exactly rounded cosine of its own, not the library's.
+    const auto opaque = [] (float v) { asm volatile ("" : "+x"(v)); return v; };
     const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
-    const Float4 far = kelvarine::cosine::cos (Float4 { 1.0e30f, -3.0e6f, inf, nan });
-    EXPECT_EQ (far[0], std::cos (1.0e30f));
-    EXPECT_EQ (far[1], std::cos (-3.0e6f));
-    EXPECT_TRUE (sameFloat (far[2], std::cos (inf)));
+    const float big = opaque (1.0e30f), near = opaque (-3.0e6f);
+    const Float4 far = kelvarine::cosine::cos (Float4 { big, near, opaque (inf), opaque (nan) });
+    EXPECT_EQ (far[0], std::cos (big));
+    EXPECT_EQ (far[1], std::cos (near));
+    EXPECT_TRUE (sameFloat (far[2], std::cos (opaque (inf))));
     EXPECT_TRUE (std::isnan (far[3]));
 }
