@@ -307,6 +307,13 @@ void DrovaneAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBloc
     // DC blocker.
     for (auto& stage : dcBlocker)
         stage = { 0.0f, 0.0f, 1.0f - 126.0f / r };
+
+    // Every voice takes the current settings now (their tables and coefficients), so the
+    // first block, which may also start many notes, only redoes what moved since.
+    blockValues.readFrom ([this] (int row) { return getRawValue (row); });
+    const VoiceBlockContext context { 60.0 / blockTempo(), scaleRoot.load(), mtsClient };
+    for (auto* voice : voices)
+        pushVoiceParameters (*voice, blockValues, context);
 }
 
 void DrovaneAudioProcessor::rehearseVoices (const juce::dsp::ProcessSpec& setup)

@@ -167,11 +167,15 @@ TEST_F (RenderToolTest, BadInputGivesOneLineAndExitCodeTwo)
 
 TEST_F (RenderToolTest, ChordPatternReportsItsFigures)
 {
-    const auto result = runTool ({ "--chord", "8", "--seconds", "2", "--block", "64" });
+    const auto result = runTool ({ "--chord", "8", "--seconds", "2", "--block", "64", "--report-blocks", "3" });
     ASSERT_EQ (result.exitCode, 0) << result.output;
-    const auto last = juce::StringArray::fromLines (result.output.trim()).strings.getLast();
-    for (const char* key : { "audio_seconds=2.000", "cpu_seconds=", "cpu_per_audio_second=", "worst_block_share=", "peak=", "nonfinite=0" })
+    const auto lines = juce::StringArray::fromLines (result.output.trim());
+    const auto last = lines.strings.getLast();
+    for (const char* key : { "audio_seconds=2.000", "cpu_seconds=", "cpu_per_audio_second=", "worst_block_share=", "worst_block=", "peak=", "nonfinite=0" })
         EXPECT_TRUE (last.contains (key)) << last;
+    // The first blocks one by one, before the summary.
+    for (int b = 0; b < 3; ++b)
+        EXPECT_TRUE (lines[lines.size() - 4 + b].startsWith ("block=" + juce::String (b) + " share=")) << result.output;
     const auto peak = last.fromFirstOccurrenceOf ("peak=", false, false).getDoubleValue();
     EXPECT_GT (peak, 0.01);
     EXPECT_LE (peak, 0.99);

@@ -4,7 +4,8 @@
 //
 //   velloro-render --list-params
 //   velloro-render (--midi FILE.mid | --chord N [--hold]) [--seconds S] [--rate HZ] [--block N]
-//                  [--set ID=VALUE ...] [--preset NAME] [--out FILE.wav]
+//                  [--set ID=VALUE ...] [--preset NAME] [--out FILE.wav] [--report-blocks N]
+// --report-blocks N prints the cost of each of the first N blocks as a share of its period.
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -42,6 +43,7 @@ namespace
         std::optional<double> seconds;
         double rate = 44100.0;
         int block = 512;
+        int reportBlocks = 0;
         velloro::tools::Assignments sets;
         juce::String preset;
         juce::File outFile;
@@ -73,6 +75,8 @@ namespace
             }
             else if (a == "--block")
                 o.block = velloro::tools::parseWholeNumber (args.value(), a, 1, 65536);
+            else if (a == "--report-blocks")
+                o.reportBlocks = velloro::tools::parseWholeNumber (args.value(), a, 1, 100000);
             else if (a == "--set")
                 o.sets.push_back (velloro::tools::splitAssignment (args.value(), a));
             else if (a == "--preset")
@@ -166,6 +170,7 @@ namespace
         juce::AudioBuffer<float> buffer (2, o.block);
         juce::MidiBuffer midi;
         double cpu = 0.0, worstShare = 0.0;
+        juce::int64 worstBlock = 0;
         float peak = 0.0f;
         juce::int64 nonFinite = 0;
         int nextEvent = 0;
@@ -191,7 +196,14 @@ namespace
             processor->processBlock (buffer, midi);
             const double used = cpuSeconds() - t0;
             cpu += used;
-            worstShare = std::max (worstShare, used / ((double) n / o.rate));
+            const double share = used / ((double) n / o.rate);
+            if (share > worstShare)
+            {
+                worstShare = share;
+                worstBlock = pos / o.block;
+            }
+            if (pos / o.block < o.reportBlocks)
+                std::printf ("block=%lld share=%.6f\n", (long long) (pos / o.block), share);
 
             for (int c = 0; c < 2; ++c)
                 for (int i = 0; i < n; ++i)
@@ -210,8 +222,8 @@ namespace
         writer.reset();
 
         const double audioSeconds = (double) total / o.rate;
-        std::printf ("audio_seconds=%.3f cpu_seconds=%.6f cpu_per_audio_second=%.6f worst_block_share=%.6f peak=%.6f nonfinite=%lld\n",
-                     audioSeconds, cpu, cpu / audioSeconds, worstShare, (double) peak, (long long) nonFinite);
+        std::printf ("audio_seconds=%.3f cpu_seconds=%.6f cpu_per_audio_second=%.6f worst_block_share=%.6f worst_block=%lld peak=%.6f nonfinite=%lld\n",
+                     audioSeconds, cpu, cpu / audioSeconds, worstShare, (long long) worstBlock, (double) peak, (long long) nonFinite);
         return 0;
     }
 
