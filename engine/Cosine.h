@@ -48,20 +48,21 @@ namespace kelvarine::cosine
     template <typename D, typename DBits>
     VELLORO_LANE_INLINE D reducedCosine (const D& a, D& r) noexcept
     {
-        constexpr double shifter = 6755399441055744.0;   // 1.5 * 2^52: adding it rounds to whole numbers
-        const D shifted = (a * 0.31830988618379067154 - 0.5) + shifter;
-        const D k = shifted - shifter;
-        const D m = 2.0 * k + 1.0;
+        // m: the odd whole number nearest 2a/pi. Adding 1.5 * 2^53 rounds to even numbers,
+        // and the lowest bit of the sum's mantissa then is that of k = (m - 1) / 2.
+        constexpr double shifter = 13510798882111488.0;
+        const D shifted = (a * 0.63661977236758134308 - 1.0) + shifter;
+        const D m = (shifted - shifter) + 1.0;
         constexpr double part1 = 1.5707963109016418457031250, part2 = 1.5893254712295857148e-08,
                          part3 = 6.1232339957367660359e-17;
         r = ((a - m * part1) - m * part2) - m * part3;
         const D s = sineOfReduced (r);
 
-        // Even k negates: flip the sign bit unless the whole number's lowest bit is set.
+        // Even k negates: the sign bit flips unless k's lowest bit is set.
         DBits kBits, sBits;
         std::memcpy (&kBits, &shifted, sizeof (kBits));
         std::memcpy (&sBits, &s, sizeof (sBits));
-        sBits = sBits ^ (((kBits & 1) ^ 1) << 63);
+        sBits = sBits ^ (~kBits << 63);
         D y;
         std::memcpy (&y, &sBits, sizeof (y));
         return y;
