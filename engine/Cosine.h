@@ -10,8 +10,8 @@
 // float and in every vector lane, so the oscillator sounds the same alone, in lanes and as
 // it always has.
 //
-// The vector form computes cos in double precision, far closer to the exact value than a
-// float unit. The library's cosf rounds an approximation of its own, which lies up to 0.061
+// The eight-lane form computes cos in double precision, far closer to the exact value than
+// a float unit. The library's cosf rounds an approximation of its own, which lies up to 0.061
 // of a float unit from the exact value, by a relative amount that follows a smooth curve
 // of the reduced argument (engine/CosineLibraryError.h, measured from the library's own
 // results). The vector form places its value where the library's lies, give or take the
@@ -111,9 +111,14 @@ namespace kelvarine::cosine
         return rounded;
     }
 
+    // Four lanes take the library's cosf lane by lane: there the double form costs as much
+    // (with AVX2) or more (without, where a double vector of four takes two registers).
     VELLORO_LANE_INLINE lanes::Float4 cos (const lanes::Float4& x) noexcept
     {
-        return cosLanes<lanes::Float4, lanes::Double4, lanes::Long4> (x);
+        lanes::Float4 y = x;
+        for (int l = 0; l < 4; ++l)
+            y[l] = std::cos (x[l]);
+        return y;
     }
 
     VELLORO_LANE_INLINE lanes::Float8 cos (const lanes::Float8& x) noexcept

@@ -19,6 +19,12 @@ namespace
     }
 
     bool sameFloat (float a, float b) { return a == b || (std::isnan (a) && std::isnan (b)); }
+
+    // The double form in four lanes (four-lane vectors themselves take the library's cosf).
+    Float4 doubleForm (const Float4& x)
+    {
+        return kelvarine::cosine::cosLanes<Float4, kelvarine::lanes::Double4, kelvarine::lanes::Long4> (x);
+    }
 }
 
 // Every lane of the vector forms gives the library's cosf bit for bit: one float in 4099
@@ -38,7 +44,7 @@ TEST (Cosine, IsTheLibrarysCosineInEveryLane)
         ASSERT_EQ (kelvarine::cosine::cos (x), library) << x;
         roundedOtherwise += library != (float) cosl ((long double) x) ? 1 : 0;
 
-        const Float4 four = kelvarine::cosine::cos (Float4 { x, -x, 0.5f * x, 3.0f * x });
+        const Float4 four = doubleForm (Float4 { x, -x, 0.5f * x, 3.0f * x });
         ASSERT_EQ (four[0], library) << x;
         ASSERT_EQ (four[1], std::cos (-x)) << x;
         ASSERT_EQ (four[2], std::cos (0.5f * x)) << x;
@@ -61,7 +67,7 @@ TEST (Cosine, IsTheLibrarysCosineInEveryLane)
     const auto opaque = [] (float v) { asm volatile ("" : "+x"(v)); return v; };
     const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
     const float big = opaque (1.0e30f), near = opaque (-3.0e6f);
-    const Float4 far = kelvarine::cosine::cos (Float4 { big, near, opaque (inf), opaque (nan) });
+    const Float4 far = doubleForm (Float4 { big, near, opaque (inf), opaque (nan) });
     EXPECT_EQ (far[0], std::cos (big));
     EXPECT_EQ (far[1], std::cos (near));
     EXPECT_TRUE (sameFloat (far[2], std::cos (opaque (inf))));

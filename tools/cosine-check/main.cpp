@@ -38,7 +38,8 @@ namespace
         return b;
     }
 
-    Float4 narrow (const Float4& x) { return kelvarine::cosine::cos (x); }
+    // The double form in four lanes, as the eight-lane form runs it on each half's doubles.
+    Float4 narrow (const Float4& x) { return kelvarine::cosine::cosLanes<Float4, Double4, Long4> (x); }
 
 #pragma GCC push_options
 #pragma GCC target ("avx2")
