@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 // The HQ stage of the phase-distortion oscillator: two cascaded trapezoidal
 // state-variable low-passes (Butterworth damping) at 20 kHz, run at the oscillator's
@@ -57,6 +58,9 @@ public:
     float phase = 0.1f;
     float phaseIncrement = 0.0f;
     float previousMultiplier1 = 1.0f, previousMultiplier2 = 1.0f;
+    // What the multipliers were computed from (none yet).
+    float multiplierShape = std::numeric_limits<float>::quiet_NaN(), multiplierWidth = std::numeric_limits<float>::quiet_NaN();
+    uint32_t multiplierHarmonic = 0;
     float smoothing = 1.0f;           // one-pole coefficient of the break point, 1.4 ms
     float smoothedShape = 0.0f;
     uint32_t fadeLength = 1024;
@@ -85,7 +89,8 @@ struct RawOscillatorLanes
     struct State
     {
         F phase, smoothedShape, previousMultiplier1, previousMultiplier2, multiplier1, multiplier2;
-        I fadeCounter, lastHarmonic;
+        F multiplierShape, multiplierWidth;
+        I fadeCounter, lastHarmonic, multiplierHarmonic;
         FMask fading, started;
     };
 
@@ -134,12 +139,21 @@ struct RawOscillatorLanes
         s.lastHarmonic = (first | ended) ? n : s.lastHarmonic;
         s.started = s.started | first;
 
-        // Odd half-period counts make the cosines end at -1 where the next rise starts.
-        const F fall = 1.0f - shape;
-        const F count = kelvarine::lanes::toFloat (n);
-        const F widthCount = kelvarine::lanes::truncated (count * c.harmonicWidth);
-        s.multiplier1 = (2.0f * count + 1.0f) / fall;
-        s.multiplier2 = (2.0f * widthCount + 1.0f) / fall;
+        // Odd half-period counts make the cosines end at -1 where the next rise starts. The
+        // speeds follow only the break point, the count and the width factor, which hold
+        // still while a note sustains: they are computed again when one of those moves.
+        const FMask sameSpeeds = (shape == s.multiplierShape) & (n == s.multiplierHarmonic) & (c.harmonicWidth == s.multiplierWidth);
+        if (! kelvarine::lanes::allOf (sameSpeeds))
+        {
+            const F fall = 1.0f - shape;
+            const F count = kelvarine::lanes::toFloat (n);
+            const F widthCount = kelvarine::lanes::truncated (count * c.harmonicWidth);
+            s.multiplier1 = (2.0f * count + 1.0f) / fall;
+            s.multiplier2 = (2.0f * widthCount + 1.0f) / fall;
+            s.multiplierShape = shape;
+            s.multiplierHarmonic = n;
+            s.multiplierWidth = c.harmonicWidth;
+        }
         s.previousMultiplier1 = crossFade ? s.previousMultiplier1 : s.multiplier1;
         s.previousMultiplier2 = crossFade ? s.previousMultiplier2 : s.multiplier2;
 
@@ -218,6 +232,9 @@ struct RawOscillatorLanes
         setLane (s.previousMultiplier2, l, o.previousMultiplier2);
         setLane (s.multiplier1, l, o.multiplier1);
         setLane (s.multiplier2, l, o.multiplier2);
+        setLane (s.multiplierShape, l, o.multiplierShape);
+        setLane (s.multiplierWidth, l, o.multiplierWidth);
+        setLane (s.multiplierHarmonic, l, (int32_t) o.multiplierHarmonic);
         setLane (s.fadeCounter, l, (int32_t) o.fadeCounter);
         setLane (s.lastHarmonic, l, (int32_t) o.lastHarmonic);
         setMask (s.fading, l, o.fading);
@@ -236,6 +253,9 @@ struct RawOscillatorLanes
         o.previousMultiplier2 = lane (s.previousMultiplier2, l);
         o.multiplier1 = lane (s.multiplier1, l);
         o.multiplier2 = lane (s.multiplier2, l);
+        o.multiplierShape = lane (s.multiplierShape, l);
+        o.multiplierWidth = lane (s.multiplierWidth, l);
+        o.multiplierHarmonic = (uint32_t) lane (s.multiplierHarmonic, l);
         o.fadeCounter = (uint32_t) lane (s.fadeCounter, l);
         o.lastHarmonic = (uint32_t) lane (s.lastHarmonic, l);
         o.fading = kelvarine::lanes::laneSet (s.fading, l);
