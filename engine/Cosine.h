@@ -121,8 +121,36 @@ namespace kelvarine::cosine
         return y;
     }
 
+    // Whether the double form gives this C library's cosf where the measured one rounds
+    // otherwise than the exact cosine. A library whose cosf differs from the measured one
+    // shows it there; the lanes then take its cosf lane by lane.
+    inline bool doubleFormIsTheLibrarys() noexcept
+    {
+        for (const float probe : libraryRoundsOtherwiseAt)
+        {
+            // Read at run time: the compiler would work out std::cos of a constant with an
+            // exactly rounded cosine of its own, not the library's.
+            const volatile float opaque = probe;
+            const float x = opaque;
+            const lanes::Float4 v = cosLanes<lanes::Float4, lanes::Double4, lanes::Long4> (lanes::Float4 { x, -x, x, -x });
+            if (v[0] != std::cos (x) || v[1] != std::cos (-x))
+                return false;
+        }
+        return true;
+    }
+
+    // Asked once, at start-up.
+    inline const bool doubleFormInUse = doubleFormIsTheLibrarys();
+
     VELLORO_LANE_INLINE lanes::Float8 cos (const lanes::Float8& x) noexcept
     {
+        if (! doubleFormInUse)
+        {
+            lanes::Float8 y = x;
+            for (int l = 0; l < 8; ++l)
+                y[l] = std::cos (x[l]);
+            return y;
+        }
         return cosLanes<lanes::Float8, lanes::Double8, lanes::Long8> (x);
     }
 }

@@ -61,6 +61,9 @@ TEST (Cosine, IsTheLibrarysCosineInEveryLane)
     }
     EXPECT_GT (roundedOtherwise, 50);
     EXPECT_GT (askedLibrary, 50);
+    // The eight-lane form uses the double form with this C library (else the measured curve
+    // is another library's: velloro-cosine-check --measure writes this one's).
+    EXPECT_TRUE (kelvarine::cosine::doubleFormInUse);
 
     // Through a value the compiler cannot see: it would fold std::cos of a constant with an
     // exactly rounded cosine of its own, not the library's.

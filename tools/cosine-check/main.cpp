@@ -145,6 +145,8 @@ namespace
                      withWide ? "in 4 and 8 lanes" : "in 4 lanes", (unsigned long long) all.differences);
         std::printf ("lanes that asked the library: %.3f %% of all, %.3f %% of those from 1 to 64\n",
                      100.0 * (double) all.askedLibrary / (double) all.checked, 100.0 * (double) typicalAsked / (double) typical);
+        std::printf ("the eight-lane form computes in double precision: %s\n",
+                     kelvarine::cosine::doubleFormInUse ? "yes" : "no, this C library's cosf differs from the one measured");
         if (all.differences > 0)
             std::printf ("first: %.9g (bits 0x%08x)\n", (double) fromBits (all.firstDifference), all.firstDifference);
         return all.differences == 0 ? 0 : 1;
@@ -160,6 +162,7 @@ namespace
     struct Mismatch
     {
         double r, beyond;   // |r|, and the distance beyond the halfway point (+ away from zero)
+        float x;
     };
 
     std::vector<Mismatch> mismatches (int threads)
@@ -178,7 +181,7 @@ namespace
                 Double4 r;
                 kelvarine::cosine::reducedCosine<Double4, Long4> (Double4 {} + (double) x, r);
                 const long double halfway = ((long double) library + (long double) nearest) / 2;
-                found[(size_t) t].push_back ({ std::abs (r[0]), (double) ((halfway - exact) / exact) });
+                found[(size_t) t].push_back ({ std::abs (r[0]), (double) ((halfway - exact) / exact), x });
             }
         });
         std::vector<Mismatch> all;
@@ -267,6 +270,16 @@ namespace
                 sineSpread = std::max (sineSpread, std::abs (farthest[(size_t) s] - fitted (curve, (s + 0.5) / slices * sineBranchBelow)));
         auto safe = [] (double spread) { return spread * 1.5 + 0x1p-36; };
 
+        // Arguments where cosf rounds otherwise than the exact value, 64 spread over all of
+        // them: where a C library's cosf differs from the one measured, some of these show it.
+        std::vector<float> probes;
+        {
+            auto byArgument = all;
+            std::sort (byArgument.begin(), byArgument.end(), [] (const Mismatch& a, const Mismatch& b) { return a.x < b.x; });
+            for (size_t i = 0; i < 64 && ! byArgument.empty(); ++i)
+                probes.push_back (byArgument[i * byArgument.size() / 64].x);
+        }
+
         std::printf ("#pragma once\n\n"
                      "// Written by velloro-cosine-check --measure: where the library's cosf lies before it\n"
                      "// rounds, relative to the exact cosine, as a function of the reduced argument r of the\n"
@@ -279,6 +292,11 @@ namespace
         std::printf ("    inline constexpr double librarySineSpread = %.3e;\n", safe (sineSpread));
         std::printf ("    inline constexpr double libraryTinySpread = %.3e;\n", safe (tinySpread));
         std::printf ("    inline constexpr double libraryCosineSpread = %.3e;\n", safe (cosineSpread));
+        std::printf ("\n    // Where the measured cosf rounds otherwise than the exact cosine.\n");
+        std::printf ("    inline constexpr float libraryRoundsOtherwiseAt[%d] = {\n", (int) probes.size());
+        for (size_t i = 0; i < probes.size(); ++i)
+            std::printf ("%s%af,%s", i % 4 == 0 ? "        " : " ", (double) probes[i], i % 4 == 3 || i + 1 == probes.size() ? "\n" : "");
+        std::printf ("    };\n");
         std::printf ("}\n");
         return 0;
     }
