@@ -95,6 +95,16 @@ namespace kelvarine::cosine
         return (rounded == toFloat (awayFromZero)) & inRange;
     }
 
+    // The library's cosf lane by lane.
+    template <typename F>
+    VELLORO_LANE_INLINE F libraryLanes (const F& x) noexcept
+    {
+        F y = x;
+        for (int l = 0; l < (int) (sizeof (F) / sizeof (float)); ++l)
+            y[l] = std::cos (x[l]);
+        return y;
+    }
+
     template <typename F, typename D, typename DBits>
     VELLORO_LANE_INLINE F cosLanes (const F& x) noexcept
     {
@@ -113,13 +123,7 @@ namespace kelvarine::cosine
 
     // Four lanes take the library's cosf lane by lane: there the double form costs as much
     // (with AVX2) or more (without, where a double vector of four takes two registers).
-    VELLORO_LANE_INLINE lanes::Float4 cos (const lanes::Float4& x) noexcept
-    {
-        lanes::Float4 y = x;
-        for (int l = 0; l < 4; ++l)
-            y[l] = std::cos (x[l]);
-        return y;
-    }
+    VELLORO_LANE_INLINE lanes::Float4 cos (const lanes::Float4& x) noexcept { return libraryLanes (x); }
 
     // Whether the double form gives this C library's cosf where the measured one rounds
     // otherwise than the exact cosine. A library whose cosf differs from the measured one
@@ -144,13 +148,6 @@ namespace kelvarine::cosine
 
     VELLORO_LANE_INLINE lanes::Float8 cos (const lanes::Float8& x) noexcept
     {
-        if (! doubleFormInUse)
-        {
-            lanes::Float8 y = x;
-            for (int l = 0; l < 8; ++l)
-                y[l] = std::cos (x[l]);
-            return y;
-        }
-        return cosLanes<lanes::Float8, lanes::Double8, lanes::Long8> (x);
+        return doubleFormInUse ? cosLanes<lanes::Float8, lanes::Double8, lanes::Long8> (x) : libraryLanes (x);
     }
 }

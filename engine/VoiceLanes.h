@@ -153,17 +153,7 @@ namespace kelvarine::lanes
     VELLORO_LANE_INLINE bool allOf (bool m) noexcept { return m; }
     VELLORO_LANE_INLINE bool noneOf (bool m) noexcept { return ! m; }
     VELLORO_LANE_INLINE bool notOf (bool m) noexcept { return ! m; }
-#if defined(__SSE__)
-    // The sign bits of the four lanes at once.
-    VELLORO_LANE_INLINE bool anyOf (const Int4& m) noexcept { return __builtin_ia32_movmskps ((Float4) m) != 0; }
-    VELLORO_LANE_INLINE bool allOf (const Int4& m) noexcept { return __builtin_ia32_movmskps ((Float4) m) == 15; }
-#else
-    VELLORO_LANE_INLINE bool anyOf (const Int4& m) noexcept { return (m[0] | m[1] | m[2] | m[3]) != 0; }
-    VELLORO_LANE_INLINE bool allOf (const Int4& m) noexcept { return (m[0] & m[1] & m[2] & m[3]) != 0; }
-#endif
-    VELLORO_LANE_INLINE bool noneOf (const Int4& m) noexcept { return ! anyOf (m); }
-
-    // One bit per lane, lane 0 the lowest.
+    // One bit per lane, lane 0 the lowest (with SSE the four sign bits at once).
 #if defined(__SSE__)
     VELLORO_LANE_INLINE unsigned laneBits (const Int4& m) noexcept { return (unsigned) __builtin_ia32_movmskps ((Float4) m); }
 #else
@@ -172,6 +162,9 @@ namespace kelvarine::lanes
         return (m[0] != 0 ? 1u : 0u) | (m[1] != 0 ? 2u : 0u) | (m[2] != 0 ? 4u : 0u) | (m[3] != 0 ? 8u : 0u);
     }
 #endif
+    VELLORO_LANE_INLINE bool anyOf (const Int4& m) noexcept { return laneBits (m) != 0; }
+    VELLORO_LANE_INLINE bool allOf (const Int4& m) noexcept { return laneBits (m) == 15; }
+    VELLORO_LANE_INLINE bool noneOf (const Int4& m) noexcept { return ! anyOf (m); }
     VELLORO_LANE_INLINE unsigned laneBits (const Int8& m) noexcept
     {
         return laneBits (__builtin_shufflevector (m, m, 0, 1, 2, 3)) | (laneBits (__builtin_shufflevector (m, m, 4, 5, 6, 7)) << 4);
