@@ -59,7 +59,7 @@ namespace
         state.counters["audio_s_per_s"] = benchmark::Counter ((double) state.iterations(), benchmark::Counter::kIsRate);
     }
 
-    enum class Render { oneByOne, lanes128, lanes256 };
+    enum class Render { oneByOne, lanes128, lanes256, lanes512 };
 
     // `count` voices of a chord (filter mode 1, LFO, vibrato, HQ on) on the pad or the
     // phase-distortion oscillator, one by one or side by side in vector lanes. The time per
@@ -68,12 +68,14 @@ namespace
     {
         constexpr double rate = 44100.0;
         constexpr int block = 512;
-        if (how == Render::lanes256 && ! VoiceQuad::wideVectorsAvailable())
+        const auto vectors = how == Render::lanes512 ? VoiceQuad::Vectors::bits512
+                           : how == Render::lanes256 ? VoiceQuad::Vectors::bits256 : VoiceQuad::Vectors::bits128;
+        if (vectors > VoiceQuad::widestVectors())
         {
-            state.SkipWithError ("no AVX2 here");
+            state.SkipWithError (vectors == VoiceQuad::Vectors::bits512 ? "no AVX-512 here" : "no AVX2 here");
             return;
         }
-        VoiceQuad::setWideVectors (how == Render::lanes256);
+        VoiceQuad::setVectors (vectors);
 
         std::array<BenchVoice, 8> voices;
         auto values = VoiceParameterValues::defaults();
@@ -122,7 +124,7 @@ namespace
             benchmark::DoNotOptimize (buffer.getReadPointer (0)[0]);
         }
         state.counters["per_voice"] = benchmark::Counter ((double) count, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-        VoiceQuad::setWideVectors (true);
+        VoiceQuad::setVectors (VoiceQuad::widestVectors());
     }
 }
 
@@ -141,11 +143,14 @@ BENCHMARK (BM_VoiceRawHQ)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_VoiceRawHQBlenderNoise)->Unit (benchmark::kMillisecond);
 
 // Four and eight voices of each model per second of audio: one by one, and side by side
-// on 128-bit vectors (quads) and on 256-bit vectors (a quad, or a group of eight).
+// on 128-bit vectors (quads), on 256-bit vectors (a quad, or a group of eight) and with the
+// eight lanes' doubles in 512-bit vectors (a group of eight).
 static void BM_VoicesOneByOne (benchmark::State& s) { renderVoices (s, Render::oneByOne, (int) s.range (0), s.range (1) != 0); }
 static void BM_VoicesLanes128 (benchmark::State& s) { renderVoices (s, Render::lanes128, (int) s.range (0), s.range (1) != 0); }
 static void BM_VoicesLanes256 (benchmark::State& s) { renderVoices (s, Render::lanes256, (int) s.range (0), s.range (1) != 0); }
+static void BM_VoicesLanes512 (benchmark::State& s) { renderVoices (s, Render::lanes512, (int) s.range (0), s.range (1) != 0); }
 
 BENCHMARK (BM_VoicesOneByOne)->ArgNames ({ "voices", "pd" })->ArgsProduct ({ { 4, 8 }, { 0, 1 } })->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_VoicesLanes128)->ArgNames ({ "voices", "pd" })->ArgsProduct ({ { 4, 8 }, { 0, 1 } })->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_VoicesLanes256)->ArgNames ({ "voices", "pd" })->ArgsProduct ({ { 4, 8 }, { 0, 1 } })->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_VoicesLanes512)->ArgNames ({ "voices", "pd" })->ArgsProduct ({ { 8 }, { 0, 1 } })->Unit (benchmark::kMillisecond);

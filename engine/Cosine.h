@@ -5,20 +5,22 @@
 
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 // The phase-distortion oscillator's cosine gives the library's cosf bits, for a plain
 // float and in every vector lane, so the oscillator sounds the same alone, in lanes and as
 // it always has.
 //
 // The eight-lane form computes cos in double precision, far closer to the exact value than
-// a float unit. The library's cosf rounds an approximation of its own, which lies up to 0.061
-// of a float unit from the exact value, by a relative amount that follows a smooth curve
-// of the reduced argument (engine/CosineLibraryError.h, measured from the library's own
-// results). The vector form places its value where the library's lies, give or take the
-// curve's spread, and rounds that; where the spread straddles the halfway point between
-// two floats (about one lane in 140), or beyond `largestReduced`, the lane asks the library
-// itself. `velloro-cosine-check` measures the curve and compares the vector form with cosf
-// for every float below `largestReduced`.
+// a float unit, with fused multiply-adds (each rounds once, so they give the same bits in
+// hardware and in the library's fma). The library's cosf rounds an approximation of its
+// own, which lies up to 0.061 of a float unit from the exact value, by a relative amount
+// that follows a smooth curve of the reduced argument (engine/CosineLibraryError.h,
+// measured from the library's own results). The vector form places its value where the
+// library's lies, give or take the curve's spread, and rounds that; where the spread
+// straddles the halfway point between two floats (about one lane in 140), or beyond
+// `largestReduced`, the lane asks the library itself. `velloro-cosine-check` measures the
+// curve and compares every vector form with cosf for every float below `largestReduced`.
 namespace kelvarine::cosine
 {
     VELLORO_LANE_INLINE float cos (float x) noexcept { return std::cos (x); }
@@ -30,21 +32,29 @@ namespace kelvarine::cosine
     // rounding shows in its error.
     inline constexpr double sineBranchBelow = 0.78539816339744831, tinyReducedBelow = 1.0 / 64.0;
 
+    // a * b + c rounded once, for a constant b.
+    template <typename D>
+    VELLORO_LANE_INLINE D fused (const D& a, double b, const D& c) noexcept
+    {
+        return lanes::mulAdd (a, lanes::splat<D> (b), c);
+    }
+
     // sin r for |r| <= pi/2 by its series to r^15: within 7e-12 of the exact value there.
     // The powers of r^2 are taken side by side (Estrin's scheme) rather than one after
     // another, for a shorter chain of dependent operations.
     template <typename D>
-    VELLORO_LANE_INLINE D sineOfReduced (const D& r) noexcept
+    VELLORO_LANE_INLINE D sineOfReduced (const D& r, const D& z) noexcept
     {
-        const D z = r * r, z2 = z * z, z4 = z2 * z2;
-        const D low = (-1.0 / 6.0 + z * (1.0 / 120.0)) + z2 * (-1.0 / 5040.0 + z * (1.0 / 362880.0));
-        const D high = (-1.0 / 39916800.0 + z * (1.0 / 6227020800.0)) + z2 * (-1.0 / 1307674368000.0);
-        return r + (r * z) * (low + z4 * high);
+        const D z2 = z * z, z4 = z2 * z2;
+        const D low = lanes::mulAdd (z2, fused (z, 1.0 / 362880.0, lanes::splat<D> (-1.0 / 5040.0)),
+                                     fused (z, 1.0 / 120.0, lanes::splat<D> (-1.0 / 6.0)));
+        const D high = fused (z2, -1.0 / 1307674368000.0, fused (z, 1.0 / 6227020800.0, lanes::splat<D> (-1.0 / 39916800.0)));
+        return lanes::mulAdd (r * z, lanes::mulAdd (z4, high, low), r);
     }
 
     // cos a for 0 <= a < largestReduced in double precision: a = (2k + 1) pi/2 + r with
-    // pi/2 in three parts (their products with 2k + 1 are exact or negligibly rounded),
-    // |r| <= pi/2, and cos a = (-1)^(k + 1) sin r. Also gives r.
+    // pi/2 in three parts (each product with 2k + 1 taken off unrounded), |r| <= pi/2, and
+    // cos a = (-1)^(k + 1) sin r. Also gives r.
     template <typename D, typename DBits>
     VELLORO_LANE_INLINE D reducedCosine (const D& a, D& r) noexcept
     {
@@ -55,8 +65,8 @@ namespace kelvarine::cosine
         const D m = (shifted - shifter) + 1.0;
         constexpr double part1 = 1.5707963109016418457031250, part2 = 1.5893254712295857148e-08,
                          part3 = 6.1232339957367660359e-17;
-        r = ((a - m * part1) - m * part2) - m * part3;
-        const D s = sineOfReduced (r);
+        r = fused (m, -part3, fused (m, -part2, fused (m, -part1, a)));
+        const D s = sineOfReduced (r, r * r);
 
         // Even k negates: the sign bit flips unless k's lowest bit is set.
         DBits kBits, sBits;
@@ -77,20 +87,21 @@ namespace kelvarine::cosine
         const F a = absOf (x);
         const auto inRange = a < largestReduced;   // false for NaN as well
         D r;
-        const D y = reducedCosine<D, DBits> (toDouble (a), r);
+        const D y = reducedCosine<D, DBits> (toDouble<D> (a), r);
 
         // Where the library's value may lie, relative to y: around its error curve in its
         // sine branch, around y elsewhere.
         const D z = r * r;
         const auto sineBranch = z < sineBranchBelow * sineBranchBelow;
         const auto tiny = z < tinyReducedBelow * tinyReducedBelow;
-        const D curve = (librarySineCurve[0] + z * librarySineCurve[1]) + (z * z) * (librarySineCurve[2]
-                        + z * librarySineCurve[3] + (z * z) * librarySineCurve[4]);
+        const D z2 = z * z;
+        const D curve = mulAdd (z2, fused (z2, librarySineCurve[4], fused (z, librarySineCurve[3], splat<D> (librarySineCurve[2]))),
+                                fused (z, librarySineCurve[1], splat<D> (librarySineCurve[0])));
         const D centre = select (sineBranch, curve, D {});
         const D spread = select (sineBranch, select (tiny, splat<D> (libraryTinySpread), splat<D> (librarySineSpread)),
                                  splat<D> (libraryCosineSpread));
-        const D towardsZero = y + y * (centre - spread);
-        const D awayFromZero = y + y * (centre + spread);
+        const D towardsZero = lanes::mulAdd (y, centre - spread, y);
+        const D awayFromZero = lanes::mulAdd (y, centre + spread, y);
         rounded = toFloat (towardsZero);
         return (rounded == toFloat (awayFromZero)) & inRange;
     }
@@ -149,5 +160,15 @@ namespace kelvarine::cosine
     VELLORO_LANE_INLINE lanes::Float8 cos (const lanes::Float8& x) noexcept
     {
         return doubleFormInUse ? cosLanes<lanes::Float8, lanes::Double8, lanes::Long8> (x) : libraryLanes (x);
+    }
+
+    // The cosine of a pack's lanes: eight lanes in the pack's own double lanes.
+    template <typename P>
+    VELLORO_LANE_INLINE typename P::F cosOfLanes (const typename P::F& x) noexcept
+    {
+        if constexpr (std::is_same_v<typename P::D, lanes::Double8Full>)
+            return doubleFormInUse ? cosLanes<lanes::Float8, lanes::Double8Full, lanes::Long8Full> (x) : libraryLanes (x);
+        else
+            return cos (x);
     }
 }

@@ -128,7 +128,7 @@ namespace qpOscillators
         VELLORO_LANE_INLINE void tune (const F& hz, const D& rate, const D& radiansPerSample) noexcept
         {
             D rotation, interval;
-            circleRotation (lanes::toDouble (hz), rate, radiansPerSample, rotation, interval);
+            circleRotation (lanes::toDouble<D> (hz), rate, radiansPerSample, rotation, interval);
             k = lanes::toFloat (rotation);
             renormInterval = lanes::truncToInt (interval);
         }

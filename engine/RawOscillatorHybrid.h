@@ -113,7 +113,7 @@ struct RawOscillatorLanes
     // The mean of the two cosines at speeds m1 and m2 after the break point.
     static VELLORO_LANE_INLINE F cosines (const F& m1, const F& m2, const F& x) noexcept
     {
-        return (kelvarine::cosine::cos (m1 * x) + kelvarine::cosine::cos (m2 * x)) * 0.5f;
+        return (kelvarine::cosine::cosOfLanes<P> (m1 * x) + kelvarine::cosine::cosOfLanes<P> (m2 * x)) * 0.5f;
     }
 
     static VELLORO_LANE_INLINE F process (State& s, const Setup& setup, const Controls& c) noexcept

@@ -25,6 +25,7 @@
 namespace voiceLoopOne { template <typename P> struct VoiceRenderLoop; }
 namespace voiceLoopNarrow { template <typename P> struct VoiceRenderLoop; }
 namespace voiceLoopWide { template <typename P> struct VoiceRenderLoop; }
+namespace voiceLoopWidest { template <typename P> struct VoiceRenderLoop; }
 
 // Ratio tables shared by every voice (they never change after construction).
 namespace VoiceTables
@@ -247,6 +248,8 @@ private:
     friend struct ::voiceLoopNarrow::VoiceRenderLoop;
     template <typename P>
     friend struct ::voiceLoopWide::VoiceRenderLoop;
+    template <typename P>
+    friend struct ::voiceLoopWidest::VoiceRenderLoop;
 
     void endNote() noexcept;
     // The vibrato value of this sample; the rate refresh on alternate samples.

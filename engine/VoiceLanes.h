@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 // What the voice's sample loop is written with, once for one voice and once for several
 // voices side by side (one voice per lane of a vector). A pack of N lanes names a float
@@ -76,6 +77,11 @@ namespace kelvarine::lanes
     VELLORO_LANE_INLINE Long8 operator>> (const Long8& a, int n) noexcept { return { a.lo >> n, a.hi >> n }; }
     VELLORO_LANE_INLINE Double8& operator+= (Double8& a, const Double8& b) noexcept { return a = a + b; }
 
+    // Eight doubles in one 512-bit vector, where the processor has AVX-512: the loop built
+    // for it takes these in place of the halves.
+    using Double8Full = double __attribute__ ((vector_size (64)));
+    using Long8Full = decltype (Double8Full {} < Double8Full {});
+
     template <int N>
     struct Pack;
 
@@ -114,6 +120,10 @@ namespace kelvarine::lanes
     template <>
     struct Pack<8> : VectorPack<8, Float8, Double8, Int8, Long8> {};
 
+    // The same eight lanes with their doubles in one 512-bit vector: built only for
+    // processors with AVX-512.
+    struct Pack8Full : VectorPack<8, Float8, Double8Full, Int8, Long8Full> {};
+
     //==============================================================================
     // Lane access: the value itself for one lane.
     VELLORO_LANE_INLINE float lane (float x, int) noexcept { return x; }
@@ -128,6 +138,9 @@ namespace kelvarine::lanes
     VELLORO_LANE_INLINE int32_t lane (const Int8& x, int l) noexcept { return x[l]; }
     VELLORO_LANE_INLINE bool laneSet (const Int8& x, int l) noexcept { return x[l] != 0; }
     VELLORO_LANE_INLINE bool laneSet (const Long8& x, int l) noexcept { return x[l] != 0; }
+    VELLORO_LANE_INLINE double lane (const Double8Full& x, int l) noexcept { return x[l]; }
+    VELLORO_LANE_INLINE bool laneSet (const Long8Full& x, int l) noexcept { return x[l] != 0; }
+    VELLORO_LANE_INLINE void setLane (Double8Full& x, int l, double v) noexcept { x[l] = v; }
     VELLORO_LANE_INLINE void setLane (Float8& x, int l, float v) noexcept { x[l] = v; }
     VELLORO_LANE_INLINE void setLane (Double8& x, int l, double v) noexcept
     {
@@ -186,6 +199,15 @@ namespace kelvarine::lanes
     VELLORO_LANE_INLINE bool anyOf (const Long8& m) noexcept { return anyOf (m.lo | m.hi); }
     VELLORO_LANE_INLINE bool allOf (const Long8& m) noexcept { return allOf (m.lo & m.hi); }
     VELLORO_LANE_INLINE Long8 notOf (const Long8& m) noexcept { return ~m; }
+    VELLORO_LANE_INLINE bool anyOf (const Long8Full& m) noexcept
+    {
+        return anyOf (Long4 (__builtin_shufflevector (m, m, 0, 1, 2, 3) | __builtin_shufflevector (m, m, 4, 5, 6, 7)));
+    }
+    VELLORO_LANE_INLINE bool allOf (const Long8Full& m) noexcept
+    {
+        return allOf (Long4 (__builtin_shufflevector (m, m, 0, 1, 2, 3) & __builtin_shufflevector (m, m, 4, 5, 6, 7)));
+    }
+    VELLORO_LANE_INLINE Long8Full notOf (const Long8Full& m) noexcept { return ~m; }
 
     // Eight 32-bit lanes to eight 64-bit lanes in their two halves, and back.
     template <typename Wide, typename Narrow>
@@ -210,6 +232,7 @@ namespace kelvarine::lanes
     VELLORO_LANE_INLINE Int4 toFloatMask (const Long4& m) noexcept { return __builtin_convertvector (m, Int4); }
     VELLORO_LANE_INLINE Long8 toDoubleMask (const Int8& m) noexcept { return widenHalves<Long8> (m); }
     VELLORO_LANE_INLINE Int8 toFloatMask (const Long8& m) noexcept { return narrowHalves<Int4> (m); }
+    VELLORO_LANE_INLINE Int8 toFloatMask (const Long8Full& m) noexcept { return __builtin_convertvector (m, Int8); }
 
     // A float mask from a plain one: -1 for set lanes, as comparisons give.
     template <typename Mask>
@@ -243,6 +266,27 @@ namespace kelvarine::lanes
     VELLORO_LANE_INLINE Double8 toDouble (const Int8& x) noexcept { return widenHalves<Double8> (x); }
     VELLORO_LANE_INLINE Int8 truncToInt (const Float8& x) noexcept { return __builtin_convertvector (x, Int8); }
     VELLORO_LANE_INLINE Float8 toFloat (const Int8& x) noexcept { return __builtin_convertvector (x, Float8); }
+    VELLORO_LANE_INLINE Float8 toFloat (const Double8Full& x) noexcept { return __builtin_convertvector (x, Float8); }
+    VELLORO_LANE_INLINE Int8 truncToInt (const Double8Full& x) noexcept { return __builtin_convertvector (x, Int8); }
+
+    // Float, whole-number and mask lanes to the double lanes D of a pack: eight lanes widen
+    // to the halves or to one 512-bit vector, as the pack says.
+    template <typename D, typename X>
+    VELLORO_LANE_INLINE D toDouble (const X& x) noexcept
+    {
+        if constexpr (std::is_same_v<D, Double8Full>)
+            return __builtin_convertvector (x, Double8Full);
+        else
+            return toDouble (x);
+    }
+    template <typename DMask, typename M>
+    VELLORO_LANE_INLINE DMask toDoubleMask (const M& m) noexcept
+    {
+        if constexpr (std::is_same_v<DMask, Long8Full>)
+            return __builtin_convertvector (m, Long8Full);
+        else
+            return toDoubleMask (m);
+    }
 
     // m ? a : b lane by lane (the generic code's choice for the double lanes).
     template <typename V, typename Mask>
@@ -264,6 +308,27 @@ namespace kelvarine::lanes
     VELLORO_LANE_INLINE V splat (T x) noexcept
     {
         return V {} + x;
+    }
+
+    // a * b + c rounded once, lane by lane: the same bits wherever it runs (one instruction
+    // where the processor has fused multiply-adds, the library's fma elsewhere). Only code
+    // whose rounded result is proven the same either way may use it.
+    VELLORO_LANE_INLINE double mulAdd (double a, double b, double c) noexcept { return __builtin_fma (a, b, c); }
+    VELLORO_LANE_INLINE Double4 mulAdd (const Double4& a, const Double4& b, const Double4& c) noexcept
+    {
+        return Double4 { __builtin_fma (a[0], b[0], c[0]), __builtin_fma (a[1], b[1], c[1]),
+                         __builtin_fma (a[2], b[2], c[2]), __builtin_fma (a[3], b[3], c[3]) };
+    }
+    VELLORO_LANE_INLINE Double8 mulAdd (const Double8& a, const Double8& b, const Double8& c) noexcept
+    {
+        return { mulAdd (a.lo, b.lo, c.lo), mulAdd (a.hi, b.hi, c.hi) };
+    }
+    VELLORO_LANE_INLINE Double8Full mulAdd (const Double8Full& a, const Double8Full& b, const Double8Full& c) noexcept
+    {
+        return Double8Full { __builtin_fma (a[0], b[0], c[0]), __builtin_fma (a[1], b[1], c[1]),
+                             __builtin_fma (a[2], b[2], c[2]), __builtin_fma (a[3], b[3], c[3]),
+                             __builtin_fma (a[4], b[4], c[4]), __builtin_fma (a[5], b[5], c[5]),
+                             __builtin_fma (a[6], b[6], c[6]), __builtin_fma (a[7], b[7], c[7]) };
     }
 
     // |x| (clears the sign bit, as std::abs of a float).

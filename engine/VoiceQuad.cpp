@@ -16,12 +16,22 @@
  #include "engine/VoiceRenderLoop.h"
  #undef VOICE_LOOP_NAMESPACE
 
- // The same loop where the processor has AVX2: the double-precision lanes then fit one
- // register. Fused multiply-adds stay off, so both copies round every operation as the
- // voice's own loop does.
+ // The same loop where the processor has AVX2 and fused multiply-adds: the double-precision
+ // lanes then fit one register. The compiler fuses nothing itself (the build turns
+ // contraction off), so both copies round every operation as the voice's own loop does;
+ // only the cosine asks for fused steps, which round alike wherever they run.
  #pragma GCC push_options
- #pragma GCC target ("avx2")
+ #pragma GCC target ("avx2,fma")
  #define VOICE_LOOP_NAMESPACE voiceLoopWide
+ #include "engine/VoiceRenderLoop.h"
+ #undef VOICE_LOOP_NAMESPACE
+ #pragma GCC pop_options
+
+ // Eight lanes whose doubles take one 512-bit vector where the processor has AVX-512:
+ // half the instructions for the double-precision steps (the oscillator's cosine above all).
+ #pragma GCC push_options
+ #pragma GCC target ("avx2,fma,avx512f,avx512vl,avx512dq")
+ #define VOICE_LOOP_NAMESPACE voiceLoopWidest
  #include "engine/VoiceRenderLoop.h"
  #undef VOICE_LOOP_NAMESPACE
  #pragma GCC pop_options
@@ -30,23 +40,27 @@
 //==============================================================================
 namespace
 {
-    std::atomic<bool> useWideVectors { VoiceQuad::wideVectorsAvailable() };
+    std::atomic<VoiceQuad::Vectors> vectorsInUse { VoiceQuad::widestVectors() };
 }
 
-bool VoiceQuad::wideVectorsAvailable() noexcept
+VoiceQuad::Vectors VoiceQuad::widestVectors() noexcept
 {
 #if VELLORO_VOICE_LANES
     // Also asked from a static initialiser, possibly before the library's own set-up.
     __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx2");
+    if (! (__builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma")))
+        return Vectors::bits128;
+    if (__builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("avx512vl") && __builtin_cpu_supports ("avx512dq"))
+        return Vectors::bits512;
+    return Vectors::bits256;
 #else
-    return false;
+    return Vectors::bits128;
 #endif
 }
 
-void VoiceQuad::setWideVectors (bool shouldUseWideVectors) noexcept
+void VoiceQuad::setVectors (Vectors vectors) noexcept
 {
-    useWideVectors = shouldUseWideVectors && wideVectorsAvailable();
+    vectorsInUse = std::min (vectors, widestVectors());
 }
 
 bool VoiceQuad::canRender (const SynthVoiceMPE& voice, int numSamples) noexcept
@@ -72,7 +86,7 @@ void VoiceQuad::renderActiveVoices (ginNot::SynthesiserVoice* const* activeVoice
 
     // On 256-bit vectors a quad costs less than two voices alone and five to eight voices
     // share one group of eight lanes; on 128-bit vectors a quad costs less than four alone.
-    const bool wide = useWideVectors.load (std::memory_order_relaxed);
+    const bool wide = vectorsInUse.load (std::memory_order_relaxed) != Vectors::bits128;
     const int fewestInQuad = wide ? 2 : lanes;
     const int largestGroup = wide ? widestGroup : lanes;
 
@@ -103,10 +117,15 @@ void VoiceQuad::render (SynthVoiceMPE* const* v, int numVoices, juce::AudioBuffe
 #if VELLORO_VOICE_LANES
     using Four = kelvarine::lanes::Pack<4>;
     using Eight = kelvarine::lanes::Pack<8>;
-    if (! useWideVectors.load (std::memory_order_relaxed))
+    const Vectors vectors = vectorsInUse.load (std::memory_order_relaxed);
+    if (vectors == Vectors::bits128)
     {
         for (int first = 0; first < numVoices; first += lanes)
             voiceLoopNarrow::VoiceRenderLoop<Four>::render (v + first, std::min (lanes, numVoices - first), buffer, startSample, numSamples);
+    }
+    else if (numVoices > lanes && vectors == Vectors::bits512)
+    {
+        voiceLoopWidest::VoiceRenderLoop<kelvarine::lanes::Pack8Full>::render (v, numVoices, buffer, startSample, numSamples);
     }
     else if (numVoices > lanes)
     {

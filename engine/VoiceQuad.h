@@ -7,7 +7,7 @@
 class SynthVoiceMPE;
 
 // Voices in vector lanes: on x86-64, where the lanes' bits are checked against the voice
-// alone on both vector widths. Elsewhere every voice renders alone.
+// alone on every vector width. Elsewhere every voice renders alone.
 #if defined(__x86_64__)
  #define VELLORO_VOICE_LANES 1
 #else
@@ -42,8 +42,12 @@ public:
     static void renderActiveVoices (ginNot::SynthesiserVoice* const* activeVoices, int numActive,
                                     juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
 
-    // Whether the lanes run on 256-bit vectors (where the processor has AVX2) or on the
-    // 128-bit ones every x86-64 processor has. Both give the same bits; tests switch.
-    static bool wideVectorsAvailable() noexcept;
-    static void setWideVectors (bool shouldUseWideVectors) noexcept;
+    // What the lanes run on: the 128-bit vectors every x86-64 processor has, 256-bit ones
+    // (AVX2 with fused multiply-adds), or 256-bit ones whose doubles take one 512-bit
+    // vector (AVX-512). All give the same bits; tests switch.
+    enum class Vectors { bits128, bits256, bits512 };
+    // The widest this processor has.
+    static Vectors widestVectors() noexcept;
+    // At most the widest; the widest at start.
+    static void setVectors (Vectors) noexcept;
 };

@@ -335,6 +335,7 @@ namespace VOICE_LOOP_NAMESPACE
         // The stages of samples from .. to - 1 of a chunk, each over the whole stretch with
         // its own state in registers; what passes between them waits in these buffers.
         alignas (32) F envelopes[chunk], carriers[chunk], amps[chunk], oscillator[chunk], dries[chunk], outs[chunk];
+        alignas (32) F subValues[chunk], subLevels[chunk];
         alignas (32) F warps[chunk], thresholds[chunk], periods[chunk], pulseLevels[chunk], modulatorLevels[chunk];
         alignas (32) F carrierLevels[chunk], gateLevels[chunk], carrierK[chunk], modulatorK[chunk];
         alignas (32) I carrierIntervals[chunk], modulatorIntervals[chunk], harmonics[chunk];
@@ -440,6 +441,26 @@ namespace VOICE_LOOP_NAMESPACE
                 smoothedWidth = smoothed;
             }
 
+            // The sub oscillator, one or two octaves below the carrier without its pitch
+            // envelope, in double precision. Each sample's step waits for the last one's, so
+            // it steps beside the oscillator, whose own work fills that wait.
+            D subPhaseNow = subPhase, subFeedbackNow = subFeedback, subOutputNow = subOutput;
+            F subLevelNow = subLevel;
+            auto stepSub = [&] (int j)
+            {
+                const F ratio = value (Values::sustainRatioControl, j);
+                if (! lanes::allOf ((carriers[j] == held.subCarrier) & (ratio == held.subRatio)))
+                {
+                    held.subCarrier = carriers[j];
+                    held.subRatio = ratio;
+                    held.subFrequency = lanes::toDouble<D> (carriers[j]) / lanes::toDouble<D> (ratio) * subOctave;
+                }
+                subLevelNow = subLevelNow + (subLevelTarget - subLevelNow) * subLevelCoefficient;
+                subOscillator::step<D> (subPhaseNow, subFeedbackNow, subOutputNow, held.subFrequency, subInverseRate, subStrain, subSmoothing);
+                subValues[j] = lanes::toFloat (subOutputNow);
+                subLevels[j] = subLevelNow;
+            };
+
             // The oscillator.
             if (! raw)
             {
@@ -457,6 +478,7 @@ namespace VOICE_LOOP_NAMESPACE
                     controls.pulsePeriod = periods[j];
                     controls.levels = { pulseLevels[j], modulatorLevels[j], carrierLevels[j], gateLevels[j] };
                     oscillator[j] = Pad::output (state, padMode, padHq, controls, warps[j], filters);
+                    stepSub (j);
                 }
                 padState = state;
                 padFilters = filters;
@@ -473,6 +495,7 @@ namespace VOICE_LOOP_NAMESPACE
                     const typename Raw::Controls controls { periods[j], thresholds[j], harmonics[j], modulatorLevels[j] };
                     const F h = Raw::render (state, rawSetup, controls, oversampling, hq, hqSetup);
                     oscillator[j] = rawWarp (h, warps[j], [] (const F& x, const F& amount) { return Pad::warpFold (x, amount); });
+                    stepSub (j);
                 }
                 rawState = state;
                 hqState = hq;
@@ -481,6 +504,10 @@ namespace VOICE_LOOP_NAMESPACE
                 rawHarmonic = harmonics[to - 1];
                 rawIncrement = periods[to - 1];
             }
+            subPhase = subPhaseNow;
+            subFeedback = subFeedbackNow;
+            subOutput = subOutputNow;
+            subLevel = subLevelNow;
             carrierLast = carriers[to - 1];
             sampled = true;
 
@@ -579,30 +606,9 @@ namespace VOICE_LOOP_NAMESPACE
                 saturationActive = active;
             }
 
-            // The sub oscillator, one or two octaves below the carrier without its pitch
-            // envelope, in double precision; then out.
-            {
-                D phase = subPhase, feedback = subFeedback, output = subOutput;
-                F level = subLevel;
-                for (int j = from; j < to; ++j)
-                {
-                    const F ratio = value (Values::sustainRatioControl, j);
-                    if (! lanes::allOf ((carriers[j] == held.subCarrier) & (ratio == held.subRatio)))
-                    {
-                        held.subCarrier = carriers[j];
-                        held.subRatio = ratio;
-                        held.subFrequency = lanes::toDouble (carriers[j]) / lanes::toDouble (ratio) * subOctave;
-                    }
-                    const D fs = held.subFrequency;
-                    level = level + (subLevelTarget - level) * subLevelCoefficient;
-                    subOscillator::step<D> (phase, feedback, output, fs, subInverseRate, subStrain, subSmoothing);
-                    outs[j] = 0.5f * (oscillator[j] + (dries[j] + lanes::toFloat (output) * level) * amps[j]);
-                }
-                subPhase = phase;
-                subFeedback = feedback;
-                subOutput = output;
-                subLevel = level;
-            }
+            // Out, with the sub oscillator.
+            for (int j = from; j < to; ++j)
+                outs[j] = 0.5f * (oscillator[j] + (dries[j] + subValues[j] * subLevels[j]) * amps[j]);
 
             // Added in voice order.
             for (int c = 0; c < numChannels; ++c)

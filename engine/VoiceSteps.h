@@ -82,12 +82,12 @@ namespace voiceSteps
             F octaves;
             const auto regular = (ratio > 0.0f) & (ratio <= std::numeric_limits<float>::max());
             if (lanes::allOf (regular))
-                octaves = lanes::toFloat (kelvarine::log2exp2::log2<D, typename P::DBits> (lanes::toDouble (ratio)));
+                octaves = lanes::toFloat (kelvarine::log2exp2::log2<D, typename P::DBits> (lanes::toDouble<D> (ratio)));
             else
                 for (int l = 0; l < P::size; ++l)
                     lanes::setLane (octaves, l, kelvarine::log2exp2::log2Rounded (lanes::lane (ratio, l)));
             const F x = -0.5f * slope * octaves;
-            const F power = lanes::toFloat (kelvarine::log2exp2::exp2<D, typename P::DBits> (lanes::toDouble (x) * 3.32192809488736234787));   // 10^x
+            const F power = lanes::toFloat (kelvarine::log2exp2::exp2<D, typename P::DBits> (lanes::toDouble<D> (x) * 3.32192809488736234787));   // 10^x
             g = aboveKnee ? kbGain * power : cubic;
         }
         return carrier > 12.0f ? 0.75f * g + 0.25f : lanes::splat<F> (1.0f);
@@ -214,7 +214,7 @@ namespace subOscillator
                 lanes::setLane (wrapped, j, wrapUnit (lanes::lane (x, j)));
             return wrapped;
         }
-        return x - lanes::toDouble (lanes::truncToInt (shifted));
+        return x - lanes::toDouble<D> (lanes::truncToInt (shifted));
     }
 
     // wrapUnit for a double, wrapUnitLanes for a vector.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 #include <vector>
 
 namespace kelvarine
@@ -221,21 +222,27 @@ namespace kelvarine
 
     // cutoffTangent lane by lane: the rational form in double lanes, std::tan for lanes
     // outside its range, as the scalar function does.
-    VELLORO_LANE_INLINE float cutoffTangents (float x) noexcept { return cutoffTangent (x); }
-    template <typename F>
-    VELLORO_LANE_INLINE F cutoffTangentLanes (const F& x) noexcept
+    // D: the pack's double lanes.
+    template <typename D, typename F>
+    VELLORO_LANE_INLINE F cutoffTangents (const F& x) noexcept
     {
         using namespace lanes;
-        const auto inRange = (x > 0.0f) & (x < 1.5707f);
-        F t = toFloat (cutoffTangentRational (toDouble (x), toDoubleMask (x > (float) 0.78539816339744830962)));
-        if (! allOf (inRange))
-            for (int l = 0; l < (int) (sizeof (F) / sizeof (float)); ++l)
-                if (inRange[l] == 0)
-                    t[l] = std::tan (x[l]);
-        return t;
+        if constexpr (std::is_same_v<F, float>)
+        {
+            return cutoffTangent (x);
+        }
+        else
+        {
+            using DMask = decltype (D {} < D {});
+            const auto inRange = (x > 0.0f) & (x < 1.5707f);
+            F t = toFloat (cutoffTangentRational (toDouble<D> (x), toDoubleMask<DMask> (x > (float) 0.78539816339744830962)));
+            if (! allOf (inRange))
+                for (int l = 0; l < (int) (sizeof (F) / sizeof (float)); ++l)
+                    if (inRange[l] == 0)
+                        t[l] = std::tan (x[l]);
+            return t;
+        }
     }
-    VELLORO_LANE_INLINE lanes::Float4 cutoffTangents (const lanes::Float4& x) noexcept { return cutoffTangentLanes (x); }
-    VELLORO_LANE_INLINE lanes::Float8 cutoffTangents (const lanes::Float8& x) noexcept { return cutoffTangentLanes (x); }
 
     // One voice filter in each lane of a pack, channel 0: its states and coefficients
     // held in lanes for a sample loop, loaded from and stored back into the filters.
@@ -293,10 +300,10 @@ namespace kelvarine
             const auto moved = fc != cutoff;
             const bool newCutoff = lanes::anyOf (moved);
             if (newCutoff)
-                g = moved ? cutoffTangents (fc * piOverRate) : g;
+                g = moved ? cutoffTangents<typename P::D> (fc * piOverRate) : g;
             cutoff = fc;
             if (newDamping || newCutoff || ! hValid)
-                h = lanes::toFloat (dampingTerm (lanes::toDouble (R2 * g), lanes::toDouble (g * g)));
+                h = lanes::toFloat (dampingTerm (lanes::toDouble<typename P::D> (R2 * g), lanes::toDouble<typename P::D> (g * g)));
             hValid = true;
         }
 

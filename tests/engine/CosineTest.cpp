@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/Cosine.h"
+#include "engine/VoiceQuad.h"
 
 #include <cmath>
 #include <cstring>
@@ -25,6 +26,19 @@ namespace
     {
         return kelvarine::cosine::cosLanes<Float4, kelvarine::lanes::Double4, kelvarine::lanes::Long4> (x);
     }
+
+#pragma GCC push_options
+#pragma GCC target ("avx2,fma,avx512f,avx512vl,avx512dq")
+    // Eight lanes with their doubles in one 512-bit vector, through memory: a vector argument
+    // would pass differently to and from AVX-512 code.
+    __attribute__ ((noinline)) void fullDoubleForm (const float* x, float* y)
+    {
+        Float8 v;
+        std::memcpy (&v, x, sizeof (v));
+        v = kelvarine::cosine::cosOfLanes<kelvarine::lanes::Pack8Full> (v);
+        std::memcpy (y, &v, sizeof (v));
+    }
+#pragma GCC pop_options
 }
 
 // Every lane of the vector forms gives the library's cosf bit for bit: one float in 4099
@@ -35,6 +49,7 @@ TEST (Cosine, IsTheLibrarysCosineInEveryLane)
 {
     using kelvarine::lanes::Double4;
     using kelvarine::lanes::Long4;
+    const bool withFullDoubles = VoiceQuad::widestVectors() == VoiceQuad::Vectors::bits512;
     int roundedOtherwise = 0, askedLibrary = 0;
     const uint32_t end = [] { uint32_t b; const float top = kelvarine::cosine::largestReduced; std::memcpy (&b, &top, sizeof (b)); return b; }();
     for (uint32_t b = 0; b < end; b += 4099)
@@ -54,6 +69,14 @@ TEST (Cosine, IsTheLibrarysCosineInEveryLane)
         ASSERT_EQ (eight[1], std::cos (2.0f * x)) << x;
         ASSERT_EQ (eight[5], std::cos (x + 1.0f)) << x;
         ASSERT_EQ (eight[7], std::cos (1.5f * x)) << x;
+        if (withFullDoubles)
+        {
+            const float args[8] = { x, -x, 0.5f * x, 3.0f * x, 2.0f * x, x + 1.0f, 0.25f * x, 1.5f * x };
+            float full[8];
+            fullDoubleForm (args, full);
+            for (int l = 0; l < 8; ++l)
+                ASSERT_EQ (full[l], std::cos (args[l])) << args[l];
+        }
 
         Float4 rounded;
         const auto settled = kelvarine::cosine::roundedInVector<Float4, Double4, Long4> (Float4 { x, x, x, x }, rounded);

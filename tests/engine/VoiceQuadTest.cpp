@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -169,22 +170,29 @@ namespace
         { "phase distortion through the blender at 96 kHz", { { "oscchoice", 1.0f }, { "bpfilter1", 1.5f } }, 96000.0 },
     };
 
-    // Each setting with the lanes on 128-bit and on 256-bit vectors.
-    class VoiceQuadRender : public ::testing::TestWithParam<std::tuple<int, bool>>
+    // "12_bits256": the setting's index and the vector width.
+    std::string settingAndWidth (const ::testing::TestParamInfo<std::tuple<int, VoiceQuad::Vectors>>& test)
+    {
+        static const char* const widths[] = { "bits128", "bits256", "bits512" };
+        return std::to_string (std::get<0> (test.param)) + "_" + widths[(int) std::get<1> (test.param)];
+    }
+
+    // Each setting with the lanes on every vector width.
+    class VoiceQuadRender : public ::testing::TestWithParam<std::tuple<int, VoiceQuad::Vectors>>
     {
     protected:
-        void TearDown() override { VoiceQuad::setWideVectors (true); }
+        void TearDown() override { VoiceQuad::setVectors (VoiceQuad::widestVectors()); }
     };
 }
 
 TEST_P (VoiceQuadRender, BitForBitAsVoicesOneByOne)
 {
     const auto& settings = setups[std::get<0> (GetParam())];
-    const bool wide = std::get<1> (GetParam());
+    const auto vectors = std::get<1> (GetParam());
     SCOPED_TRACE (settings.name);
-    if (wide && ! VoiceQuad::wideVectorsAvailable())
-        GTEST_SKIP() << "no AVX2 here";
-    VoiceQuad::setWideVectors (wide);
+    if (vectors > VoiceQuad::widestVectors())
+        GTEST_SKIP() << (vectors == VoiceQuad::Vectors::bits512 ? "no AVX-512 here" : "no AVX2 here");
+    VoiceQuad::setVectors (vectors);
 
     const auto quads = render (settings, true);
     const auto alone = render (settings, false);
@@ -196,7 +204,10 @@ TEST_P (VoiceQuadRender, BitForBitAsVoicesOneByOne)
 }
 
 INSTANTIATE_TEST_SUITE_P (Settings, VoiceQuadRender,
-                          ::testing::Combine (::testing::Range (0, (int) std::size (setups)), ::testing::Bool()));
+                          ::testing::Combine (::testing::Range (0, (int) std::size (setups)),
+                                              ::testing::Values (VoiceQuad::Vectors::bits128, VoiceQuad::Vectors::bits256,
+                                                                 VoiceQuad::Vectors::bits512)),
+                          settingAndWidth);
 
 TEST (VoiceQuad, EveryEngineSharesQuadsAndTheRandomWalkWithinItsPreparedBlock)
 {

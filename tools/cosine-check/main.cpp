@@ -1,5 +1,7 @@
-// Every float from 0 up to the vectors' range, and its negation, through both vector
-// widths of the oscillator's cosine, against the library's cosf bit for bit.
+// Every float from 0 up to the vectors' range, and its negation, through every vector
+// form of the oscillator's cosine, against the library's cosf bit for bit. Needs a
+// processor with AVX2 and fused multiply-adds (the library's fma gives the same bits but
+// would take hours); with AVX-512 it also checks the form with 512-bit doubles.
 //   velloro-cosine-check [--threads N]
 // With --measure, writes engine/CosineLibraryError.h instead: where the library's cosf
 // lies before it rounds, as a curve of the reduced argument and a spread around it.
@@ -22,6 +24,7 @@ namespace
     using kelvarine::lanes::Double4;
     using kelvarine::lanes::Float4;
     using kelvarine::lanes::Float8;
+    using kelvarine::lanes::Int4;
     using kelvarine::lanes::Long4;
 
     float fromBits (uint32_t b)
@@ -38,11 +41,18 @@ namespace
         return b;
     }
 
+#pragma GCC push_options
+#pragma GCC target ("avx2,fma")
     // The double form in four lanes, as the eight-lane form runs it on each half's doubles.
     Float4 narrow (const Float4& x) { return kelvarine::cosine::cosLanes<Float4, Double4, Long4> (x); }
 
-#pragma GCC push_options
-#pragma GCC target ("avx2")
+    // Whether the four-lane double form settles each lane by itself.
+    Int4 settledInFour (const Float4& x)
+    {
+        Float4 unused;
+        return kelvarine::cosine::roundedInVector<Float4, Double4, Long4> (x, unused);
+    }
+
     // Through memory: a vector argument would pass differently to and from AVX2 code.
     __attribute__ ((noinline)) void wide (const float* x, float* y)
     {
@@ -52,6 +62,22 @@ namespace
         std::memcpy (y, &v, sizeof (v));
     }
 #pragma GCC pop_options
+
+#pragma GCC push_options
+#pragma GCC target ("avx2,fma,avx512f,avx512vl,avx512dq")
+    __attribute__ ((noinline)) void widest (const float* x, float* y)
+    {
+        Float8 v;
+        std::memcpy (&v, x, sizeof (v));
+        v = kelvarine::cosine::cosOfLanes<kelvarine::lanes::Pack8Full> (v);
+        std::memcpy (y, &v, sizeof (v));
+    }
+#pragma GCC pop_options
+
+    bool hasAvx512() noexcept
+    {
+        return __builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("avx512vl") && __builtin_cpu_supports ("avx512dq");
+    }
 
     // Runs `work (from, to, thread)` over [0, end) in slices on every thread.
     void inParallel (uint32_t end, int threads, const std::function<void (uint32_t, uint32_t, int)>& work)
@@ -75,12 +101,12 @@ namespace
     };
 
     // Blocks of eight consecutive floats, with mixed signs and then the other way round.
-    void checkRange (uint32_t from, uint32_t to, bool withWide, Tally& tally)
+    void checkRange (uint32_t from, uint32_t to, bool withWidest, Tally& tally)
     {
         for (uint32_t b = from; b < to; b += 8)
             for (int flip = 0; flip < 2; ++flip)
             {
-                float x[8], y8[8] {};
+                float x[8], y8[8] {}, y8full[8] {};
                 for (int l = 0; l < 8; ++l)
                 {
                     const float v = fromBits (std::min (b + (uint32_t) l, to - 1));
@@ -88,19 +114,17 @@ namespace
                 }
                 const Float4 xlo { x[0], x[1], x[2], x[3] }, xhi { x[4], x[5], x[6], x[7] };
                 const Float4 ylo = narrow (xlo), yhi = narrow (xhi);
-                if (withWide)
-                    wide (x, y8);
-
-                Float4 unused;
-                const auto settledLo = kelvarine::cosine::roundedInVector<Float4, Double4, Long4> (xlo, unused);
-                const auto settledHi = kelvarine::cosine::roundedInVector<Float4, Double4, Long4> (xhi, unused);
+                wide (x, y8);
+                if (withWidest)
+                    widest (x, y8full);
+                const Int4 settledLo = settledInFour (xlo), settledHi = settledInFour (xhi);
 
                 for (int l = 0; l < 8; ++l)
                 {
                     const uint32_t expected = bitsOf (std::cos (x[l]));
-                    bool same = bitsOf (l < 4 ? ylo[l] : yhi[l - 4]) == expected;
-                    if (withWide)
-                        same = same && bitsOf (y8[l]) == expected;
+                    bool same = bitsOf (l < 4 ? ylo[l] : yhi[l - 4]) == expected && bitsOf (y8[l]) == expected;
+                    if (withWidest)
+                        same = same && bitsOf (y8full[l]) == expected;
                     ++tally.checked;
                     if ((l < 4 ? settledLo[l] : settledHi[l - 4]) == 0)
                         ++tally.askedLibrary;
@@ -113,10 +137,15 @@ namespace
     int check (int threads)
     {
         __builtin_cpu_init();
-        const bool withWide = __builtin_cpu_supports ("avx2");
+        if (! (__builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma")))
+        {
+            std::printf ("this processor has no AVX2 with fused multiply-adds: not checked\n");
+            return 77;
+        }
+        const bool withWidest = hasAvx512();
         std::vector<Tally> tallies ((size_t) threads);
         inParallel (bitsOf (kelvarine::cosine::largestReduced), threads,
-                    [&] (uint32_t from, uint32_t to, int t) { checkRange (from, to, withWide, tallies[(size_t) t]); });
+                    [&] (uint32_t from, uint32_t to, int t) { checkRange (from, to, withWidest, tallies[(size_t) t]); });
 
         Tally all;
         for (const auto& t : tallies)
@@ -133,8 +162,7 @@ namespace
         for (uint32_t b = bitsOf (1.0f); b < bitsOf (64.0f); b += 4 * 61)
         {
             const Float4 x { fromBits (b), fromBits (b + 13), fromBits (b + 29), fromBits (b + 47) };
-            Float4 unused;
-            const auto settled = kelvarine::cosine::roundedInVector<Float4, Double4, Long4> (x, unused);
+            const Int4 settled = settledInFour (x);
             for (int l = 0; l < 4; ++l)
                 typicalAsked += settled[l] == 0 ? 1 : 0;
             typical += 4;
@@ -142,7 +170,7 @@ namespace
 
         std::printf ("checked %llu values: the floats below %g with either sign %s; %llu differ from cosf\n",
                      (unsigned long long) all.checked, (double) kelvarine::cosine::largestReduced,
-                     withWide ? "in 4 and 8 lanes" : "in 4 lanes", (unsigned long long) all.differences);
+                     withWidest ? "in 4 and 8 lanes and with 512-bit doubles" : "in 4 and 8 lanes", (unsigned long long) all.differences);
         std::printf ("lanes that asked the library: %.3f %% of all, %.3f %% of those from 1 to 64\n",
                      100.0 * (double) all.askedLibrary / (double) all.checked, 100.0 * (double) typicalAsked / (double) typical);
         std::printf ("the eight-lane form computes in double precision: %s\n",
