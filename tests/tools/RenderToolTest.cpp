@@ -149,6 +149,7 @@ TEST_F (RenderToolTest, BadInputGivesOneLineAndExitCodeTwo)
         { "--chord", "0" },
         { "--hold" },
         { "--bogus" },
+        { "--chord", "4", "--vectors", "64" },
         {},
     };
     for (const auto& args : cases)

@@ -5,12 +5,16 @@
 //   velloro-render --list-params
 //   velloro-render (--midi FILE.mid | --chord N [--hold]) [--seconds S] [--rate HZ] [--block N]
 //                  [--set ID=VALUE ...] [--preset NAME] [--out FILE.wav] [--report-blocks N]
-// --report-blocks N prints the cost of each of the first N blocks as a share of its period.
+//                  [--vectors 128|256|512]
+// --report-blocks N prints the cost of each of the first N blocks as a share of its period;
+// --vectors renders the voices' lanes on vectors of that width (the widest the processor
+// has by default), for comparing their costs: every width gives the same output.
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "engine/FxParams.h"
 #include "engine/PluginProcessor.h"
+#include "engine/VoiceQuad.h"
 #include "presets/Kelvarine_Platform.h"
 #include "tools/common/ToolOptions.h"
 
@@ -47,6 +51,7 @@ namespace
         velloro::tools::Assignments sets;
         juce::String preset;
         juce::File outFile;
+        VoiceQuad::Vectors vectors = VoiceQuad::widestVectors();
     };
 
     Options parseOptions (const juce::StringArray& list)
@@ -83,6 +88,16 @@ namespace
                 o.preset = args.value();
             else if (a == "--out")
                 o.outFile = args.file();
+            else if (a == "--vectors")
+            {
+                const auto bits = args.value();
+                if (bits != "128" && bits != "256" && bits != "512")
+                    fail ("--vectors takes 128, 256 or 512");
+                o.vectors = bits == "512" ? VoiceQuad::Vectors::bits512
+                          : bits == "256" ? VoiceQuad::Vectors::bits256 : VoiceQuad::Vectors::bits128;
+                if (o.vectors > VoiceQuad::widestVectors())
+                    fail ("this processor has no " + bits + "-bit vectors for the voices");
+            }
             else
                 fail ("unknown option " + a);
         }
@@ -135,6 +150,7 @@ namespace
 
     void applySettings (DrovaneAudioProcessor& processor, const Options& o)
     {
+        VoiceQuad::setVectors (o.vectors);
         if (o.preset.isNotEmpty() && ! processor.presetManager.loadPresetByName (o.preset))
             fail ("no preset named \"" + o.preset + "\"");
 
