@@ -68,7 +68,9 @@ namespace kelvarine::cosine
         r = fused (m, -part3, fused (m, -part2, fused (m, -part1, a)));
         const D s = sineOfReduced (r, r * r);
 
-        // Even k negates: the sign bit flips unless k's lowest bit is set.
+        // Even k negates: the sign bit flips unless k's lowest bit is set. (Through memcpy, not
+        // std::bit_cast: that is a function of its own, which an unoptimised build calls
+        // outside the caller's instruction set.)
         DBits kBits, sBits;
         std::memcpy (&kBits, &shifted, sizeof (kBits));
         std::memcpy (&sBits, &s, sizeof (sBits));
@@ -100,8 +102,8 @@ namespace kelvarine::cosine
         const D centre = select (sineBranch, curve, D {});
         const D spread = select (sineBranch, select (tiny, splat<D> (libraryTinySpread), splat<D> (librarySineSpread)),
                                  splat<D> (libraryCosineSpread));
-        const D towardsZero = lanes::mulAdd (y, centre - spread, y);
-        const D awayFromZero = lanes::mulAdd (y, centre + spread, y);
+        const D towardsZero = mulAdd (y, centre - spread, y);
+        const D awayFromZero = mulAdd (y, centre + spread, y);
         rounded = toFloat (towardsZero);
         return (rounded == toFloat (awayFromZero)) & inRange;
     }

@@ -11,8 +11,8 @@
 // double and bool, so the loop a voice runs alone is the same source, operation for
 // operation, as the loop that runs four voices at once: both give the same bits.
 //
-// Everything here is forced inline: the four-lane loop is also built for AVX2 in its own
-// function, which must take these helpers in rather than call the baseline copies.
+// Everything here is forced inline: the loops are also built for AVX2 and for AVX-512 in
+// functions of their own, which must take these helpers in rather than call the baseline copies.
 #define VELLORO_LANE_INLINE __attribute__ ((always_inline)) inline
 
 // Four-lane double vectors are two registers each without AVX; they only pass between
@@ -81,6 +81,28 @@ namespace kelvarine::lanes
     // for it takes these in place of the halves.
     using Double8Full = double __attribute__ ((vector_size (64)));
     using Long8Full = decltype (Double8Full {} < Double8Full {});
+
+    // Whether this processor runs the lanes' wider copies: AVX2 with fused multiply-adds,
+    // and AVX-512 (F, VL and DQ) for doubles in 512-bit vectors. Also asked from static
+    // initialisers, possibly before the library's own set-up.
+    inline bool processorHasAvx2Fma() noexcept
+    {
+#if defined(__x86_64__)
+        __builtin_cpu_init();
+        return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
+#else
+        return false;
+#endif
+    }
+    inline bool processorHasAvx512() noexcept
+    {
+#if defined(__x86_64__)
+        __builtin_cpu_init();
+        return __builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("avx512vl") && __builtin_cpu_supports ("avx512dq");
+#else
+        return false;
+#endif
+    }
 
     template <int N>
     struct Pack;

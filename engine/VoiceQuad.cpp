@@ -46,13 +46,9 @@ namespace
 VoiceQuad::Vectors VoiceQuad::widestVectors() noexcept
 {
 #if VELLORO_VOICE_LANES
-    // Also asked from a static initialiser, possibly before the library's own set-up.
-    __builtin_cpu_init();
-    if (! (__builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma")))
+    if (! kelvarine::lanes::processorHasAvx2Fma())
         return Vectors::bits128;
-    if (__builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("avx512vl") && __builtin_cpu_supports ("avx512dq"))
-        return Vectors::bits512;
-    return Vectors::bits256;
+    return kelvarine::lanes::processorHasAvx512() ? Vectors::bits512 : Vectors::bits256;
 #else
     return Vectors::bits128;
 #endif

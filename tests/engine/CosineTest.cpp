@@ -1,44 +1,26 @@
 #include <gtest/gtest.h>
 
 #include "engine/Cosine.h"
-#include "engine/VoiceQuad.h"
+#include "tools/cosine-check/CosineForms.h"
 
 #include <cmath>
-#include <cstring>
+#include <cstdint>
 #include <limits>
 
 namespace
 {
     using kelvarine::lanes::Float4;
     using kelvarine::lanes::Float8;
-
-    float fromBits (uint32_t b)
-    {
-        float x;
-        std::memcpy (&x, &b, sizeof (x));
-        return x;
-    }
+    using velloro::cosineForms::fromBits;
 
     bool sameFloat (float a, float b) { return a == b || (std::isnan (a) && std::isnan (b)); }
 
-    // The double form in four lanes (four-lane vectors themselves take the library's cosf).
+    // The double form in four lanes (four-lane vectors themselves take the library's cosf),
+    // in this file's own build: without fused multiply-adds in hardware, the library's fma.
     Float4 doubleForm (const Float4& x)
     {
         return kelvarine::cosine::cosLanes<Float4, kelvarine::lanes::Double4, kelvarine::lanes::Long4> (x);
     }
-
-#pragma GCC push_options
-#pragma GCC target ("avx2,fma,avx512f,avx512vl,avx512dq")
-    // Eight lanes with their doubles in one 512-bit vector, through memory: a vector argument
-    // would pass differently to and from AVX-512 code.
-    __attribute__ ((noinline)) void fullDoubleForm (const float* x, float* y)
-    {
-        Float8 v;
-        std::memcpy (&v, x, sizeof (v));
-        v = kelvarine::cosine::cosOfLanes<kelvarine::lanes::Pack8Full> (v);
-        std::memcpy (y, &v, sizeof (v));
-    }
-#pragma GCC pop_options
 }
 
 // Every lane of the vector forms gives the library's cosf bit for bit: one float in 4099
@@ -49,9 +31,9 @@ TEST (Cosine, IsTheLibrarysCosineInEveryLane)
 {
     using kelvarine::lanes::Double4;
     using kelvarine::lanes::Long4;
-    const bool withFullDoubles = VoiceQuad::widestVectors() == VoiceQuad::Vectors::bits512;
+    const bool withFullDoubles = kelvarine::lanes::processorHasAvx2Fma() && kelvarine::lanes::processorHasAvx512();
     int roundedOtherwise = 0, askedLibrary = 0;
-    const uint32_t end = [] { uint32_t b; const float top = kelvarine::cosine::largestReduced; std::memcpy (&b, &top, sizeof (b)); return b; }();
+    const uint32_t end = velloro::cosineForms::bitsOf (kelvarine::cosine::largestReduced);
     for (uint32_t b = 0; b < end; b += 4099)
     {
         const float x = fromBits (b);
@@ -73,7 +55,7 @@ TEST (Cosine, IsTheLibrarysCosineInEveryLane)
         {
             const float args[8] = { x, -x, 0.5f * x, 3.0f * x, 2.0f * x, x + 1.0f, 0.25f * x, 1.5f * x };
             float full[8];
-            fullDoubleForm (args, full);
+            velloro::cosineForms::widest (args, full);
             for (int l = 0; l < 8; ++l)
                 ASSERT_EQ (full[l], std::cos (args[l])) << args[l];
         }

@@ -7,7 +7,7 @@
 // lies before it rounds, as a curve of the reduced argument and a spread around it.
 //   velloro-cosine-check --measure > engine/CosineLibraryError.h
 
-#include "engine/Cosine.h"
+#include "tools/cosine-check/CosineForms.h"
 
 #include <algorithm>
 #include <atomic>
@@ -21,63 +21,7 @@
 
 namespace
 {
-    using kelvarine::lanes::Double4;
-    using kelvarine::lanes::Float4;
-    using kelvarine::lanes::Float8;
-    using kelvarine::lanes::Int4;
-    using kelvarine::lanes::Long4;
-
-    float fromBits (uint32_t b)
-    {
-        float x;
-        std::memcpy (&x, &b, sizeof (x));
-        return x;
-    }
-
-    uint32_t bitsOf (float x)
-    {
-        uint32_t b;
-        std::memcpy (&b, &x, sizeof (b));
-        return b;
-    }
-
-#pragma GCC push_options
-#pragma GCC target ("avx2,fma")
-    // The double form in four lanes, as the eight-lane form runs it on each half's doubles.
-    Float4 narrow (const Float4& x) { return kelvarine::cosine::cosLanes<Float4, Double4, Long4> (x); }
-
-    // Whether the four-lane double form settles each lane by itself.
-    Int4 settledInFour (const Float4& x)
-    {
-        Float4 unused;
-        return kelvarine::cosine::roundedInVector<Float4, Double4, Long4> (x, unused);
-    }
-
-    // Through memory: a vector argument would pass differently to and from AVX2 code.
-    __attribute__ ((noinline)) void wide (const float* x, float* y)
-    {
-        Float8 v;
-        std::memcpy (&v, x, sizeof (v));
-        v = kelvarine::cosine::cos (v);
-        std::memcpy (y, &v, sizeof (v));
-    }
-#pragma GCC pop_options
-
-#pragma GCC push_options
-#pragma GCC target ("avx2,fma,avx512f,avx512vl,avx512dq")
-    __attribute__ ((noinline)) void widest (const float* x, float* y)
-    {
-        Float8 v;
-        std::memcpy (&v, x, sizeof (v));
-        v = kelvarine::cosine::cosOfLanes<kelvarine::lanes::Pack8Full> (v);
-        std::memcpy (y, &v, sizeof (v));
-    }
-#pragma GCC pop_options
-
-    bool hasAvx512() noexcept
-    {
-        return __builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("avx512vl") && __builtin_cpu_supports ("avx512dq");
-    }
+    using namespace velloro::cosineForms;
 
     // Runs `work (from, to, thread)` over [0, end) in slices on every thread.
     void inParallel (uint32_t end, int threads, const std::function<void (uint32_t, uint32_t, int)>& work)
@@ -136,13 +80,12 @@ namespace
 
     int check (int threads)
     {
-        __builtin_cpu_init();
-        if (! (__builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma")))
+        if (! kelvarine::lanes::processorHasAvx2Fma())
         {
             std::printf ("this processor has no AVX2 with fused multiply-adds: not checked\n");
             return 77;
         }
-        const bool withWidest = hasAvx512();
+        const bool withWidest = kelvarine::lanes::processorHasAvx512();
         std::vector<Tally> tallies ((size_t) threads);
         inParallel (bitsOf (kelvarine::cosine::largestReduced), threads,
                     [&] (uint32_t from, uint32_t to, int t) { checkRange (from, to, withWidest, tallies[(size_t) t]); });
