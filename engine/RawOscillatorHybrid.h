@@ -110,13 +110,51 @@ struct RawOscillatorLanes
         F harmonicWidth;
     };
 
-    // The mean of the two cosines at speeds m1 and m2 after the break point.
-    static VELLORO_LANE_INLINE F cosines (const F& m1, const F& m2, const F& x) noexcept
+    // A step up to its cosines: the straight rise's value, the lanes that rise and, of the
+    // falling ones, those that fade from the old speeds; the cosines' arguments after the
+    // break point (x at the speeds m1 and m2, then at the old ones).
+    struct Step
     {
-        return (kelvarine::cosine::cosOfLanes<P> (m1 * x) + kelvarine::cosine::cosOfLanes<P> (m2 * x)) * 0.5f;
+        F rise, t;
+        FMask rising, fadingFall;
+        F arguments[4];
+    };
+
+    // The cosines a step needs, vector by vector: none where every lane rises, the old
+    // speeds' only where a falling lane fades. The others go unread.
+    static VELLORO_LANE_INLINE void cosinesOf (const Step& step, F (&cosines)[4]) noexcept
+    {
+        if (kelvarine::lanes::allOf (step.rising))
+            return;
+        const int count = kelvarine::lanes::anyOf (step.fadingFall) ? 4 : 2;
+        for (int i = 0; i < count; ++i)
+            cosines[i] = kelvarine::cosine::cosOfLanes<P> (step.arguments[i]);
     }
 
     static VELLORO_LANE_INLINE F process (State& s, const Setup& setup, const Controls& c) noexcept
+    {
+        const Step step = begin (s, setup, c);
+        F cosines[4] {};
+        cosinesOf (step, cosines);
+        return finish (step, cosines);
+    }
+
+    // The step's value: on the straight rise, or the mean of the two cosines after the
+    // break point (cross-faded from the old speeds' mean while a fade runs).
+    static VELLORO_LANE_INLINE F finish (const Step& step, const F (&cosines)[4]) noexcept
+    {
+        if (kelvarine::lanes::allOf (step.rising))
+            return step.rise;
+        F fallen = (cosines[0] + cosines[1]) * 0.5f;
+        if (kelvarine::lanes::anyOf (step.fadingFall))
+        {
+            const F old = (cosines[2] + cosines[3]) * 0.5f;
+            fallen = step.fadingFall ? step.t * fallen + (1.0f - step.t) * old : fallen;
+        }
+        return step.rising ? step.rise : fallen;
+    }
+
+    static VELLORO_LANE_INLINE Step begin (State& s, const Setup& setup, const Controls& c) noexcept
     {
         // The break point glides towards the wanted one.
         const F shape = s.smoothedShape + (c.shape - s.smoothedShape) * setup.smoothing;
@@ -158,20 +196,16 @@ struct RawOscillatorLanes
         s.previousMultiplier2 = crossFade ? s.previousMultiplier2 : s.multiplier2;
 
         const F p = s.phase;
-        const FMask rising = shape >= p;
-        F v = 2.0f * p / shape - 1.0f;
-        if (! kelvarine::lanes::allOf (rising))
-        {
-            const F x = (p - shape) * pi;
-            F fallen = cosines (s.multiplier1, s.multiplier2, x);
-            const FMask fadingFall = crossFade & kelvarine::lanes::notOf (rising);
-            if (kelvarine::lanes::anyOf (fadingFall))
-            {
-                const F old = cosines (s.previousMultiplier1, s.previousMultiplier2, x);
-                fallen = fadingFall ? t * fallen + (1.0f - t) * old : fallen;
-            }
-            v = rising ? v : fallen;
-        }
+        Step step;
+        step.rising = shape >= p;
+        step.rise = 2.0f * p / shape - 1.0f;
+        step.t = t;
+        step.fadingFall = crossFade & kelvarine::lanes::notOf (step.rising);
+        const F x = (p - shape) * pi;
+        step.arguments[0] = s.multiplier1 * x;
+        step.arguments[1] = s.multiplier2 * x;
+        step.arguments[2] = s.previousMultiplier1 * x;
+        step.arguments[3] = s.previousMultiplier2 * x;
 
         // More than a cycle per sample is possible at the top of the keyboard with HQ off.
         s.phase = s.phase + c.phaseIncrement;
@@ -181,7 +215,7 @@ struct RawOscillatorLanes
             // At 1 or more the whole part is the floor.
             s.phase = wraps ? s.phase - kelvarine::lanes::truncated (s.phase) : s.phase;
         }
-        return v;
+        return step;
     }
 
     // The HQ stage: two trapezoidal low-pass stages.
@@ -209,18 +243,18 @@ struct RawOscillatorLanes
         return x;
     }
 
-    // One sample at the device rate: `oversampling` steps with the same controls; with more
-    // than one each value passes the HQ stage and the last filtered value is the output.
-    static VELLORO_LANE_INLINE F render (State& s, const Setup& setup, const Controls& c, int oversampling,
-                                         FilterState& f, const FilterSetup& fc) noexcept
+    // The cosines of several steps, step by step.
+    static VELLORO_LANE_INLINE void cosinesOfEach (const Step* steps, int count, F (*cosines)[4]) noexcept
     {
-        if (oversampling <= 1)
-            return process (s, setup, c);
-        F out {};
-        for (int i = 0; i < oversampling; ++i)
-            out = filter (f, fc, process (s, setup, c));
-        return out;
+        for (int i = 0; i < count; ++i)
+            cosinesOf (steps[i], cosines[i]);
     }
+
+    // With more than one step per sample (HQ) the steps of a sample, up to this many at a
+    // time, may reach their cosines together in any grouping: each lane's cosine is that of
+    // its own argument. Each value then passes the HQ stage; the last filtered one is the
+    // sample.
+    static constexpr int stepsTogether = 4;
 
     // Loads and stores of one lane.
     static VELLORO_LANE_INLINE void load (int l, const RawOscillatorHybrid& o, State& s, Setup& setup) noexcept

@@ -569,8 +569,31 @@ int SynthVoiceMPE::runControls (float* columns, int first, int count, int total,
     const float refreshedVibratoRate = juce::jlimit (0.1f, 500.0f, vibrate);
     const float refreshedVibratoIncrement = refreshedVibratoRate * 2048.0f / rate;
     float vibrato[controlChunk];
-    for (int j = 0, steps = std::min (count, run + 1); j < steps; ++j)
-        vibrato[j] = stepVibrato (((total - first - j) & 1) != 0, refreshedVibratoRate, refreshedVibratoIncrement);
+    const bool vibratoHeard = vibratoDepthTarget > 0.0001f;
+    const int vibratoSteps = std::min (count, run + 1);
+    if (vibratoHeard)
+    {
+        for (int j = 0; j < vibratoSteps; ++j)
+            vibrato[j] = stepVibrato (((total - first - j) & 1) != 0, refreshedVibratoRate, refreshedVibratoIncrement);
+    }
+    else
+    {
+        // Nobody reads the values: only the phase moves, by the same additions.
+        float phase = vibratoPhase, increment = vibratoIncrement;
+        for (int j = 0; j < vibratoSteps; ++j)
+        {
+            phase += increment;
+            if (phase >= 2048.0f)
+                phase -= 2048.0f;
+            if (((total - first - j) & 1) != 0)
+            {
+                vibratoRate = refreshedVibratoRate;
+                increment = refreshedVibratoIncrement;
+            }
+        }
+        vibratoPhase = phase;
+        vibratoIncrement = increment;
+    }
     if (run == 0)
         return 0;
 
@@ -596,7 +619,7 @@ int SynthVoiceMPE::runControls (float* columns, int first, int count, int total,
             f[j] = T * (frequency * masterTuneRatio);
         }
     }
-    if (vibratoDepthTarget > 0.0001f)
+    if (vibratoHeard)
     {
         // Once the fade-in has ended the depth is the target, which may have moved since.
         float depth[controlChunk];

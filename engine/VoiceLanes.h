@@ -5,6 +5,10 @@
 #include <cstring>
 #include <type_traits>
 
+#if defined(__x86_64__)
+ #include <immintrin.h>
+#endif
+
 // What the voice's sample loop is written with, once for one voice and once for several
 // voices side by side (one voice per lane of a vector). A pack of N lanes names a float
 // type, a double type and their comparison masks; with N = 1 they are plain float,

@@ -129,6 +129,51 @@ namespace VOICE_LOOP_NAMESPACE
             }
         }
 
+        // The cosines of a sample's HQ steps. With AVX-512 the falling lanes' arguments of all
+        // the steps are packed together first (in step order, lanes lowest first), so the
+        // rising lanes (about a quarter) cost none; elsewhere step by step.
+        static VELLORO_LANE_INLINE void cosinesOfSteps (const typename Raw::Step* steps, int count, F (*cosines)[4]) noexcept
+        {
+#if defined(__x86_64__)
+            if constexpr (std::is_same_v<P, lanes::Pack8Full>)
+            {
+                // Every argument of every step, and a vector's room past the last.
+                alignas (32) float packed[(std::size_t) (Raw::stepsTogether * 4 + 1) * laneCount];
+                __mmask8 needs[Raw::stepsTogether][4];
+                int packedCount = 0;
+                for (int i = 0; i < count; ++i)
+                {
+                    const __mmask8 falling = (__mmask8) ~_mm256_movepi32_mask ((__m256i) steps[i].rising);
+                    const __mmask8 fading = _mm256_movepi32_mask ((__m256i) steps[i].fadingFall);
+                    for (int a = 0; a < 4; ++a)
+                    {
+                        needs[i][a] = a < 2 ? falling : fading;
+                        _mm256_storeu_ps (&packed[packedCount], _mm256_maskz_compress_ps (needs[i][a], (__m256) steps[i].arguments[a]));
+                        packedCount += __builtin_popcount (needs[i][a]);
+                    }
+                }
+                // The last vector's spare lanes take zero: its cosine settles at once.
+                _mm256_storeu_ps (&packed[packedCount], _mm256_setzero_ps());
+                for (int k = 0; k < packedCount; k += N)
+                {
+                    const F y = kelvarine::cosine::cosOfLanes<P> (load (&packed[k]));
+                    std::memcpy (&packed[k], &y, sizeof (y));
+                }
+                int at = 0;
+                for (int i = 0; i < count; ++i)
+                {
+                    for (int a = 0; a < 4; ++a)
+                    {
+                        cosines[i][a] = (F) _mm256_maskz_expand_ps (needs[i][a], _mm256_loadu_ps (&packed[at]));
+                        at += __builtin_popcount (needs[i][a]);
+                    }
+                }
+                return;
+            }
+#endif
+            Raw::cosinesOfEach (steps, count, cosines);
+        }
+
         static void render (Voices v, int numVoices, juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
     };
 
@@ -493,7 +538,26 @@ namespace VOICE_LOOP_NAMESPACE
                 for (int j = from; j < to; ++j)
                 {
                     const typename Raw::Controls controls { periods[j], thresholds[j], harmonics[j], modulatorLevels[j] };
-                    const F h = Raw::render (state, rawSetup, controls, oversampling, hq, hqSetup);
+                    F h {};
+                    if (oversampling <= 1)
+                    {
+                        h = Raw::process (state, rawSetup, controls);
+                    }
+                    else
+                    {
+                        // `oversampling` steps with the same controls, through the HQ stage.
+                        for (int firstStep = 0; firstStep < oversampling; firstStep += Raw::stepsTogether)
+                        {
+                            const int count = std::min (Raw::stepsTogether, oversampling - firstStep);
+                            typename Raw::Step steps[Raw::stepsTogether];
+                            F cosines[Raw::stepsTogether][4] {};
+                            for (int i = 0; i < count; ++i)
+                                steps[i] = Raw::begin (state, rawSetup, controls);
+                            cosinesOfSteps (steps, count, cosines);
+                            for (int i = 0; i < count; ++i)
+                                h = Raw::filter (hq, hqSetup, Raw::finish (steps[i], cosines[i]));
+                        }
+                    }
                     oscillator[j] = rawWarp (h, warps[j], [] (const F& x, const F& amount) { return Pad::warpFold (x, amount); });
                     stepSub (j);
                 }

@@ -352,3 +352,28 @@ TEST (SynthVoice, NoteAfterAHardStopStartsFromSilence)
     EXPECT_LT (rig.voice.ampEnvelope.level, 0.01f);
     EXPECT_LT (out.getMagnitude (0, 64), 0.01f);
 }
+
+// Without depth the vibrato's values go unread, but its phase runs on as with depth, so
+// depth that arrives later (by automation, mid-note) starts where it always would.
+TEST (SynthVoice, VibratoPhaseRunsOnWithoutDepth)
+{
+    VoiceRig silent (44100.0, 333), heard (44100.0, 333);
+    for (auto* rig : { &silent, &heard })
+    {
+        rig->set ("vibrate", 37.0f);
+        rig->set ("vibdepth", rig == &heard ? 0.8f : 0.0f);
+        rig->start (60);
+    }
+    for (int samples : { 1, 64, 333, 1000, 7 })
+    {
+        for (auto* rig : { &silent, &heard })
+        {
+            rig->set ("vibrate", 37.0f + (float) samples / 10.0f);
+            rig->render (samples);
+        }
+        SCOPED_TRACE (samples);
+        EXPECT_EQ (silent.voice.vibratoPhase, heard.voice.vibratoPhase);
+        EXPECT_EQ (silent.voice.vibratoIncrement, heard.voice.vibratoIncrement);
+        EXPECT_EQ (silent.voice.vibratoRate, heard.voice.vibratoRate);
+    }
+}
