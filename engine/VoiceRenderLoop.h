@@ -550,7 +550,7 @@ namespace VOICE_LOOP_NAMESPACE
                         {
                             const int count = std::min (Raw::stepsTogether, oversampling - firstStep);
                             typename Raw::Step steps[Raw::stepsTogether];
-                            F cosines[Raw::stepsTogether][4] {};
+                            F cosines[Raw::stepsTogether][4];   // finish reads only what cosinesOfSteps writes
                             for (int i = 0; i < count; ++i)
                                 steps[i] = Raw::begin (state, rawSetup, controls);
                             cosinesOfSteps (steps, count, cosines);
