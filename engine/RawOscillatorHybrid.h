@@ -134,7 +134,7 @@ struct RawOscillatorLanes
     static VELLORO_LANE_INLINE F process (State& s, const Setup& setup, const Controls& c) noexcept
     {
         const Step step = begin (s, setup, c);
-        F cosines[4] {};
+        F cosines[4];   // finish reads only what cosinesOf writes
         cosinesOf (step, cosines);
         return finish (step, cosines);
     }
@@ -243,17 +243,9 @@ struct RawOscillatorLanes
         return x;
     }
 
-    // The cosines of several steps, step by step.
-    static VELLORO_LANE_INLINE void cosinesOfEach (const Step* steps, int count, F (*cosines)[4]) noexcept
-    {
-        for (int i = 0; i < count; ++i)
-            cosinesOf (steps[i], cosines[i]);
-    }
-
     // With more than one step per sample (HQ) the steps of a sample, up to this many at a
-    // time, may reach their cosines together in any grouping: each lane's cosine is that of
-    // its own argument. Each value then passes the HQ stage; the last filtered one is the
-    // sample.
+    // time, may take their cosines together in any grouping (begin, then the cosines,
+    // then finish): each lane's cosine is that of its own argument.
     static constexpr int stepsTogether = 4;
 
     // Loads and stores of one lane.

@@ -548,15 +548,19 @@ int SynthVoiceMPE::runControls (float* columns, int first, int count, int total,
         }
         else
         {
+            // Stepped in a copy: its fields stay in registers, where the values written out
+            // might otherwise be those very fields for all the compiler knows.
+            BestADSR stepping = ampEnvelope;
             for (int j = 0; j < count; ++j)
             {
-                if (ampEnvelope.state == BestADSR::idle)
+                if (stepping.state == BestADSR::idle)
                 {
                     run = j;
                     break;
                 }
-                envelope[j] = ampEnvelope.tick();
+                envelope[j] = stepping.tick();
             }
+            ampEnvelope = stepping;
         }
         if (lfoOn)
             lfo.tickWithSlew (lfoValues, run);
@@ -568,32 +572,34 @@ int SynthVoiceMPE::runControls (float* columns, int first, int count, int total,
     // where the note ends.
     const float refreshedVibratoRate = juce::jlimit (0.1f, 500.0f, vibrate);
     const float refreshedVibratoIncrement = refreshedVibratoRate * 2048.0f / rate;
+    // Without depth nobody reads the values: only the phase moves, by the same additions.
+    // Phase and increment step in locals, apart from the values written out.
     float vibrato[controlChunk];
     const bool vibratoHeard = vibratoDepthTarget > 0.0001f;
-    const int vibratoSteps = std::min (count, run + 1);
-    if (vibratoHeard)
+    float phase = vibratoPhase, increment = vibratoIncrement;
+    bool refreshed = false;
+    for (int j = 0, steps = std::min (count, run + 1); j < steps; ++j)
     {
-        for (int j = 0; j < vibratoSteps; ++j)
-            vibrato[j] = stepVibrato (((total - first - j) & 1) != 0, refreshedVibratoRate, refreshedVibratoIncrement);
-    }
-    else
-    {
-        // Nobody reads the values: only the phase moves, by the same additions.
-        float phase = vibratoPhase, increment = vibratoIncrement;
-        for (int j = 0; j < vibratoSteps; ++j)
+        if (vibratoHeard)
         {
-            phase += increment;
-            if (phase >= 2048.0f)
-                phase -= 2048.0f;
-            if (((total - first - j) & 1) != 0)
-            {
-                vibratoRate = refreshedVibratoRate;
-                increment = refreshedVibratoIncrement;
-            }
+            // NaN-safe: a phase that is not a number reads the table's start.
+            const float vp = phase > 0.0f ? std::min (phase, 2047.999f) : 0.0f;
+            const int vk = (int) vp;
+            vibrato[j] = vibratoTable[vk] + (vp - (float) vk) * (vibratoTable[vk + 1] - vibratoTable[vk]);
         }
-        vibratoPhase = phase;
-        vibratoIncrement = increment;
+        phase += increment;
+        if (phase >= 2048.0f)
+            phase -= 2048.0f;
+        if (((total - first - j) & 1) != 0)
+        {
+            increment = refreshedVibratoIncrement;
+            refreshed = true;
+        }
     }
+    vibratoPhase = phase;
+    vibratoIncrement = increment;
+    if (refreshed)
+        vibratoRate = refreshedVibratoRate;
     if (run == 0)
         return 0;
 

@@ -252,8 +252,6 @@ private:
     friend struct ::voiceLoopWidest::VoiceRenderLoop;
 
     void endNote() noexcept;
-    // The vibrato value of this sample; the rate refresh on alternate samples.
-    float stepVibrato (bool refreshRate, float refreshedRate, float refreshedIncrement) noexcept;
 
     float stepLfo() noexcept;
 
@@ -297,23 +295,6 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SynthVoiceMPE)
 };
-
-inline float SynthVoiceMPE::stepVibrato (bool refreshRate, float refreshedRate, float refreshedIncrement) noexcept
-{
-    // NaN-safe: a phase that is not a number reads the table's start.
-    const float vp = vibratoPhase > 0.0f ? std::min (vibratoPhase, 2047.999f) : 0.0f;
-    const int vk = (int) vp;
-    const float vibrato = vibratoTable[vk] + (vp - (float) vk) * (vibratoTable[vk + 1] - vibratoTable[vk]);
-    vibratoPhase += vibratoIncrement;
-    if (vibratoPhase >= 2048.0f)
-        vibratoPhase -= 2048.0f;
-    if (refreshRate)
-    {
-        vibratoRate = refreshedRate;
-        vibratoIncrement = refreshedIncrement;
-    }
-    return vibrato;
-}
 
 inline float SynthVoiceMPE::stepLfo() noexcept
 {

@@ -129,49 +129,53 @@ namespace VOICE_LOOP_NAMESPACE
             }
         }
 
-        // The cosines of a sample's HQ steps. With AVX-512 the falling lanes' arguments of all
-        // the steps are packed together first (in step order, lanes lowest first), so the
-        // rising lanes (about a quarter) cost none; elsewhere step by step.
+        // With AVX-512 the cosines of a sample's HQ steps are taken together: the falling
+        // lanes' arguments of all the steps are packed first (in step order, lanes lowest
+        // first), so the rising lanes (about a quarter) cost none. Elsewhere each step takes
+        // its own.
+#if defined(__x86_64__)
+        static constexpr bool packsCosines = std::is_same_v<P, lanes::Pack8Full>;
+#else
+        static constexpr bool packsCosines = false;
+#endif
+
         static VELLORO_LANE_INLINE void cosinesOfSteps (const typename Raw::Step* steps, int count, F (*cosines)[4]) noexcept
         {
 #if defined(__x86_64__)
-            if constexpr (std::is_same_v<P, lanes::Pack8Full>)
+            // Every argument of every step, and a vector's room past the last.
+            alignas (32) float packed[(std::size_t) (Raw::stepsTogether * 4 + 1) * laneCount];
+            __mmask8 needs[Raw::stepsTogether][4];
+            int packedCount = 0;
+            for (int i = 0; i < count; ++i)
             {
-                // Every argument of every step, and a vector's room past the last.
-                alignas (32) float packed[(std::size_t) (Raw::stepsTogether * 4 + 1) * laneCount];
-                __mmask8 needs[Raw::stepsTogether][4];
-                int packedCount = 0;
-                for (int i = 0; i < count; ++i)
+                const __mmask8 falling = (__mmask8) ~_mm256_movepi32_mask ((__m256i) steps[i].rising);
+                const __mmask8 fading = _mm256_movepi32_mask ((__m256i) steps[i].fadingFall);
+                for (int a = 0; a < 4; ++a)
                 {
-                    const __mmask8 falling = (__mmask8) ~_mm256_movepi32_mask ((__m256i) steps[i].rising);
-                    const __mmask8 fading = _mm256_movepi32_mask ((__m256i) steps[i].fadingFall);
-                    for (int a = 0; a < 4; ++a)
-                    {
-                        needs[i][a] = a < 2 ? falling : fading;
-                        _mm256_storeu_ps (&packed[packedCount], _mm256_maskz_compress_ps (needs[i][a], (__m256) steps[i].arguments[a]));
-                        packedCount += __builtin_popcount (needs[i][a]);
-                    }
+                    needs[i][a] = a < 2 ? falling : fading;
+                    _mm256_storeu_ps (&packed[packedCount], _mm256_maskz_compress_ps (needs[i][a], (__m256) steps[i].arguments[a]));
+                    packedCount += __builtin_popcount (needs[i][a]);
                 }
-                // The last vector's spare lanes take zero: its cosine settles at once.
-                _mm256_storeu_ps (&packed[packedCount], _mm256_setzero_ps());
-                for (int k = 0; k < packedCount; k += N)
-                {
-                    const F y = kelvarine::cosine::cosOfLanes<P> (load (&packed[k]));
-                    std::memcpy (&packed[k], &y, sizeof (y));
-                }
-                int at = 0;
-                for (int i = 0; i < count; ++i)
-                {
-                    for (int a = 0; a < 4; ++a)
-                    {
-                        cosines[i][a] = (F) _mm256_maskz_expand_ps (needs[i][a], _mm256_loadu_ps (&packed[at]));
-                        at += __builtin_popcount (needs[i][a]);
-                    }
-                }
-                return;
             }
+            // The last vector's spare lanes take zero: its cosine settles at once.
+            _mm256_storeu_ps (&packed[packedCount], _mm256_setzero_ps());
+            for (int k = 0; k < packedCount; k += N)
+            {
+                const F y = kelvarine::cosine::cosOfLanes<P> (load (&packed[k]));
+                std::memcpy (&packed[k], &y, sizeof (y));
+            }
+            int at = 0;
+            for (int i = 0; i < count; ++i)
+            {
+                for (int a = 0; a < 4; ++a)
+                {
+                    cosines[i][a] = (F) _mm256_maskz_expand_ps (needs[i][a], _mm256_loadu_ps (&packed[at]));
+                    at += __builtin_popcount (needs[i][a]);
+                }
+            }
+#else
+            (void) steps, (void) count, (void) cosines;
 #endif
-            Raw::cosinesOfEach (steps, count, cosines);
         }
 
         static void render (Voices v, int numVoices, juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
@@ -538,14 +542,20 @@ namespace VOICE_LOOP_NAMESPACE
                 for (int j = from; j < to; ++j)
                 {
                     const typename Raw::Controls controls { periods[j], thresholds[j], harmonics[j], modulatorLevels[j] };
+                    // `oversampling` steps with the same controls, with more than one through the
+                    // HQ stage.
                     F h {};
                     if (oversampling <= 1)
                     {
                         h = Raw::process (state, rawSetup, controls);
                     }
+                    else if constexpr (! packsCosines)
+                    {
+                        for (int i = 0; i < oversampling; ++i)
+                            h = Raw::filter (hq, hqSetup, Raw::process (state, rawSetup, controls));
+                    }
                     else
                     {
-                        // `oversampling` steps with the same controls, through the HQ stage.
                         for (int firstStep = 0; firstStep < oversampling; firstStep += Raw::stepsTogether)
                         {
                             const int count = std::min (Raw::stepsTogether, oversampling - firstStep);
