@@ -124,11 +124,16 @@ struct RawOscillatorLanes
     // speeds' only where a falling lane fades. The others go unread.
     static VELLORO_LANE_INLINE void cosinesOf (const Step& step, F (&cosines)[4]) noexcept
     {
+        using kelvarine::cosine::cosOfLanes;
         if (kelvarine::lanes::allOf (step.rising))
             return;
-        const int count = kelvarine::lanes::anyOf (step.fadingFall) ? 4 : 2;
-        for (int i = 0; i < count; ++i)
-            cosines[i] = kelvarine::cosine::cosOfLanes<P> (step.arguments[i]);
+        cosines[0] = cosOfLanes<P> (step.arguments[0]);
+        cosines[1] = cosOfLanes<P> (step.arguments[1]);
+        if (kelvarine::lanes::anyOf (step.fadingFall))
+        {
+            cosines[2] = cosOfLanes<P> (step.arguments[2]);
+            cosines[3] = cosOfLanes<P> (step.arguments[3]);
+        }
     }
 
     static VELLORO_LANE_INLINE F process (State& s, const Setup& setup, const Controls& c) noexcept
