@@ -139,7 +139,7 @@ TEST_F (Generation, AppliesAsOneUndoableStepAndKeepsTheExcludedParameters)
     EXPECT_NE (normalised ("hr1"), processor->apvts.getParameter ("hr1")->convertTo0to1 (0.9f));
 
     // The parameter state's timer records the new values in the one transaction.
-    EXPECT_TRUE (velloro::test::runMessageLoopUntil ([&] { return um.canUndo(); }, 3000));
+    EXPECT_TRUE (velloro::test::runMessageLoopUntil ([&] { return um.canUndo(); }));
     velloro::test::runMessageLoopUntil ([] { return false; }, 300);
     EXPECT_EQ (um.getUndoDescriptions(), juce::StringArray ("Brain Generate"));
 

@@ -176,7 +176,7 @@ TEST_F (PresetFolders, ModifiedMarkFollowsRealChangesOnly)
 
     auto* hr1 = processor->apvts.getParameter ("hr1");
     hr1->setValueNotifyingHost (0.9f);
-    EXPECT_TRUE (velloro::test::runMessageLoopUntil ([&] { return manager->program->modified; }, 3000));
+    EXPECT_TRUE (velloro::test::runMessageLoopUntil ([&] { return manager->program->modified; }));
     EXPECT_TRUE (manager->modifiedLatch);
 
     manager->selectPresetNamed ("P");

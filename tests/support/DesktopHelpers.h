@@ -95,7 +95,7 @@ namespace velloro::test
                 juce::Desktop::setMousePosition (display->totalArea.getBottomRight() - juce::Point<int> (1, 1));
             content.addToDesktop (styleFlags);
             content.setVisible (true);
-            EXPECT_TRUE (runMessageLoopUntil ([this] { return content.isShowing(); }, 3000)) << "the window never showed";
+            EXPECT_TRUE (runMessageLoopUntil ([this] { return content.isShowing(); })) << "the window never showed";
         }
 
         ~DesktopWindow()

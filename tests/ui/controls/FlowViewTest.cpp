@@ -170,7 +170,7 @@ TEST (FlowView, ClickOpensTheCallOutOnlyOverAVisibleParent)
 
     host.setVisible (true);
     button.triggerClick();
-    ASSERT_TRUE (velloro::test::runMessageLoopUntil ([&] { return callOuts() == 1; }, 3000));
+    ASSERT_TRUE (velloro::test::runMessageLoopUntil ([&] { return callOuts() == 1; }));
     juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
-    EXPECT_TRUE (velloro::test::runMessageLoopUntil ([&] { return callOuts() == 0; }, 3000));
+    EXPECT_TRUE (velloro::test::runMessageLoopUntil ([&] { return callOuts() == 0; }));
 }

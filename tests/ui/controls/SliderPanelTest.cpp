@@ -39,7 +39,7 @@ namespace
             field->setText (text, false);
             field->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
             // the field reports Return by a posted message
-            ASSERT_TRUE (velloro::test::runMessageLoopUntil ([this] { return ! panel.editor.isVisible(); }, 3000));
+            ASSERT_TRUE (velloro::test::runMessageLoopUntil ([this] { return ! panel.editor.isVisible(); }));
         }
 
         SliderPanel panel;

@@ -223,7 +223,7 @@ TEST_F (ValuePopupOnWindow, HoverBubbleHidesAfterItsTimeout)
     attach();
     hover (s);
     ASSERT_TRUE (popup->isVisible());
-    EXPECT_TRUE (velloro::test::runMessageLoopUntil ([&] { return ! popup->isVisible(); }, 3000));
+    EXPECT_TRUE (velloro::test::runMessageLoopUntil ([&] { return ! popup->isVisible(); }));
     EXPECT_EQ (popup->current.get(), nullptr);
 }
 

@@ -87,9 +87,9 @@ TEST_F (EditorOnDesktop, CtrlShiftClickOnAKnobCopiesItsTooltipAndOffersTheTransl
     EXPECT_EQ (box->getName(), CContextCall::boxTitle());
 
     box->triggerButtonClick ("OK");
-    ASSERT_TRUE (velloro::test::runMessageLoopUntil ([this] { return opened.size() == 1; }, 3000));
+    ASSERT_TRUE (velloro::test::runMessageLoopUntil ([this] { return opened.size() == 1; }));
     EXPECT_EQ (opened[0], kelvarine::BuildInfo::translatorPage() + "#en/de/Width%20of%20the%20pad%5C%2Fharmonics");
-    EXPECT_TRUE (velloro::test::runMessageLoopUntil ([this] { return editor->contextCall.getMessageBox() == nullptr; }, 3000));
+    EXPECT_TRUE (velloro::test::runMessageLoopUntil ([this] { return editor->contextCall.getMessageBox() == nullptr; }));
 
     // A plain click copies nothing.
     click (knob, { 5, 5 }, {});

@@ -345,7 +345,7 @@ TEST_F (BrandBar, SaysSoWhenNoBrowserOpens)
     EXPECT_EQ (DrawableBar::noBrowserMessage, "Website unreachable.");
     EXPECT_EQ (box->getNumButtons(), 1);
     box->exitModalState (0);
-    EXPECT_TRUE (velloro::test::runMessageLoopUntil ([&box] { return box == nullptr; }, 3000));
+    EXPECT_TRUE (velloro::test::runMessageLoopUntil ([&box] { return box == nullptr; }));
 
     // An opened browser brings no box.
     opener.outcome = ExternalOpener::Outcome::opened;

@@ -201,7 +201,7 @@ TEST_F (WindowPanels, PicturesOfTheBottomStripAndTheOpenSavePanel)
 
     w().presetsToolbar.saveButton.onClick();
     auto& panel = w().presetsToolbar.savePanel;
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return panel.isVisible() && panel.getAlpha() == 1.0f; }, 3000));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return panel.isVisible() && panel.getAlpha() == 1.0f; }));
     const auto open = velloro::test::snapshot (w(), 1.0f, background);
     velloro::test::savePicture (open, "window-save-panel");
     int uncovered = 0;
@@ -383,7 +383,7 @@ TEST_F (WindowPanels, TheTindrelButtonIsAFrameAroundItsWord)
 TEST_F (WindowPanels, TheGeneratorPanelStaysDarkInTheLightTheme)
 {
     w().brainButton.onClick();
-    ASSERT_TRUE (runMessageLoopUntil ([this] { return w().brainPanel.getAlpha() == 1.0f; }, 3000));
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return w().brainPanel.getAlpha() == 1.0f; }));
     trainThreeTags();
     ASSERT_EQ (w().brainPanel.getTagRows().size(), 3u);
     w().brainPanel.getTagRows()[0]->slider.setValue (0.6, juce::sendNotificationSync);

@@ -390,6 +390,6 @@ TEST_F (SoundControlsOnScreen, SelectorRowClickIsItsOwnUndoStep)
     processor->undoManager.undo();
     EXPECT_EQ (track.convertFrom0to1 (track.getValue()), 1.0f);
     EXPECT_EQ (decay.getValue(), decayDragged);
-    ASSERT_TRUE (runMessageLoopUntil ([this] { return w().pitchTrackRow.buttons[1].getToggleState(); }, 3000))
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return w().pitchTrackRow.buttons[1].getToggleState(); }))
         << "the row lights the restored choice";
 }

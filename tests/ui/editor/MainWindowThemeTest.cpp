@@ -341,7 +341,7 @@ TEST_F (WindowFinish, TheButtonShowsTheMenuWithGreyHeaders)
     const int children = w.getNumChildComponents();
     w.helpOptionsButton.triggerClick();
     // The menu opens inside the window, in the main look.
-    ASSERT_TRUE (velloro::test::runMessageLoopUntil ([&] { return w.getNumChildComponents() == children + 1; }, 3000));
+    ASSERT_TRUE (velloro::test::runMessageLoopUntil ([&] { return w.getNumChildComponents() == children + 1; }));
     auto* menu = w.getChildComponent (w.getNumChildComponents() - 1);
     EXPECT_EQ (&menu->getLookAndFeel(), w.mainLookAndFeel.get());
     EXPECT_LT (menu->getBounds().getCentreX(), 804);
@@ -350,7 +350,7 @@ TEST_F (WindowFinish, TheButtonShowsTheMenuWithGreyHeaders)
 
     // Dismissed: nothing changes.
     EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
-    ASSERT_TRUE (velloro::test::runMessageLoopUntil ([&] { return w.getNumChildComponents() == children; }, 3000));
+    ASSERT_TRUE (velloro::test::runMessageLoopUntil ([&] { return w.getNumChildComponents() == children; }));
     EXPECT_TRUE (w.darkTheme);
     EXPECT_TRUE (w.showTooltips);
     EXPECT_FALSE (w.showRandomizers);

@@ -438,11 +438,11 @@ TEST_F (Panel, GenerateIsOneUndoableTransaction)
                     return false;
         return true;
     };
-    ASSERT_TRUE (velloro::test::runMessageLoopUntil (valuesWritten, 3000));
+    ASSERT_TRUE (velloro::test::runMessageLoopUntil (valuesWritten));
     undo.clearUndoHistory();
     undo.beginNewTransaction ("Older");
     apvts.getParameter ("hr1")->setValueNotifyingHost (0.9f);
-    ASSERT_TRUE (velloro::test::runMessageLoopUntil (valuesWritten, 3000));
+    ASSERT_TRUE (velloro::test::runMessageLoopUntil (valuesWritten));
     ASSERT_TRUE (undo.canUndo());
     const auto before = apvts.copyState().createCopy();
 
@@ -457,13 +457,13 @@ TEST_F (Panel, GenerateIsOneUndoableTransaction)
     ASSERT_TRUE (panel->getLastGeneratedState().isValid());
     EXPECT_NEAR (apvts.getParameter ("hr1")->getValue(), 0.1f, 1e-5f);   // all weight on "pad"
 
-    ASSERT_TRUE (velloro::test::runMessageLoopUntil (valuesWritten, 3000));
+    ASSERT_TRUE (velloro::test::runMessageLoopUntil (valuesWritten));
     EXPECT_EQ (undo.getUndoDescriptions(), juce::StringArray ("Brain Generate"));
     for (const auto& [id, value] : excluded)
         EXPECT_FLOAT_EQ (apvts.getParameter (id)->getValue(), value) << id;
 
     undo.undo();
-    ASSERT_TRUE (velloro::test::runMessageLoopUntil (valuesWritten, 3000));
+    ASSERT_TRUE (velloro::test::runMessageLoopUntil (valuesWritten));
     for (const auto& p : before)
     {
         const auto id = p.getProperty ("id").toString();

@@ -396,15 +396,15 @@ TEST_F (BrowserTest, PressesOnTheDesktopReachTheSheetAndTheBrowser)
     velloro::test::DesktopWindow desk (window);
 
     auto& b = openBrowser();
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return b.isShowing() && b.getAlpha() == 1.0f; }, 3000));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return b.isShowing() && b.getAlpha() == 1.0f; }));
 
     click (b.helpButton);
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return b.helpOverlay.getAlpha() == 1.0f; }, 3000));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return b.helpOverlay.getAlpha() == 1.0f; }));
     desk.click (b.helpOverlay.tableHelp, { 40, 40 }, juce::ModifierKeys::leftButtonModifier);
     EXPECT_FALSE (b.helpOverlay.isVisible());
 
     click (b.helpButton);
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return b.helpOverlay.getAlpha() == 1.0f; }, 3000));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return b.helpOverlay.getAlpha() == 1.0f; }));
     desk.click (b.helpOverlay, { 400, 300 }, juce::ModifierKeys::leftButtonModifier);   // the sheet itself
     EXPECT_FALSE (b.helpOverlay.isVisible());
 
@@ -418,7 +418,7 @@ TEST_F (BrowserTest, PressesOnTheDesktopReachTheSheetAndTheBrowser)
     EXPECT_FALSE (b.isVisible());
 
     openBrowser();
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return b.hasKeyboardFocus (true); }, 3000));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return b.hasKeyboardFocus (true); }));
     EXPECT_TRUE (desk.press (juce::KeyPress (juce::KeyPress::escapeKey)));
     EXPECT_FALSE (b.isVisible());
 }
@@ -437,7 +437,7 @@ TEST_F (BrowserTest, PicturesOfTheBrowserInBothThemes)
         if (table().pendingEdits.empty())
             edit ("Echo Field", author, "Ines");
         manager().selectPreset ((size_t) rowOf ("Slow Tide"));
-        ASSERT_TRUE (runMessageLoopUntil ([&] { return b.getAlpha() == 1.0f; }, 3000));
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return b.getAlpha() == 1.0f; }));
 
         const auto image = velloro::test::takePicture (window, { 0, 0, 804, 440 }, dark ? "browser-dark" : "browser-light");
 
@@ -455,7 +455,7 @@ TEST_F (BrowserTest, PicturesOfTheBrowserInBothThemes)
         if (! dark)
         {
             click (b.helpButton);
-            ASSERT_TRUE (runMessageLoopUntil ([&] { return b.helpOverlay.getAlpha() == 1.0f; }, 3000));
+            ASSERT_TRUE (runMessageLoopUntil ([&] { return b.helpOverlay.getAlpha() == 1.0f; }));
             velloro::test::takePicture (window, { 0, 0, 804, 440 }, "browser-help");
         }
         closeBrowser();
