@@ -204,19 +204,14 @@ namespace kelvarine::lanes
     VELLORO_LANE_INLINE bool anyOf (const Int4& m) noexcept { return laneBits (m) != 0; }
     VELLORO_LANE_INLINE bool allOf (const Int4& m) noexcept { return laneBits (m) == 15; }
     VELLORO_LANE_INLINE bool noneOf (const Int4& m) noexcept { return ! anyOf (m); }
-    VELLORO_LANE_INLINE unsigned laneBits (const Int8& m) noexcept
-    {
-        return laneBits (__builtin_shufflevector (m, m, 0, 1, 2, 3)) | (laneBits (__builtin_shufflevector (m, m, 4, 5, 6, 7)) << 4);
-    }
+    // Eight lanes only run in the AVX2 and AVX-512 copies of the loops: their masks and
+    // conversions may take those instructions directly (a builtin outside them fails to build).
+    // The framework's intrinsics cannot stand here: they are functions built for those
+    // instruction sets, which these baseline helpers may not take in.
+    VELLORO_LANE_INLINE unsigned laneBits (const Int8& m) noexcept { return (unsigned) __builtin_ia32_movmskps256 ((Float8) m); }
     VELLORO_LANE_INLINE Int4 notOf (const Int4& m) noexcept { return ~m; }
-    VELLORO_LANE_INLINE bool anyOf (const Int8& m) noexcept
-    {
-        return anyOf (__builtin_shufflevector (m, m, 0, 1, 2, 3) | __builtin_shufflevector (m, m, 4, 5, 6, 7));
-    }
-    VELLORO_LANE_INLINE bool allOf (const Int8& m) noexcept
-    {
-        return allOf (__builtin_shufflevector (m, m, 0, 1, 2, 3) & __builtin_shufflevector (m, m, 4, 5, 6, 7));
-    }
+    VELLORO_LANE_INLINE bool anyOf (const Int8& m) noexcept { return laneBits (m) != 0; }
+    VELLORO_LANE_INLINE bool allOf (const Int8& m) noexcept { return laneBits (m) == 255; }
     VELLORO_LANE_INLINE bool noneOf (const Int8& m) noexcept { return ! anyOf (m); }
     VELLORO_LANE_INLINE Int8 notOf (const Int8& m) noexcept { return ~m; }
     VELLORO_LANE_INLINE bool anyOf (const Long4& m) noexcept { return (m[0] | m[1] | m[2] | m[3]) != 0; }
@@ -225,14 +220,11 @@ namespace kelvarine::lanes
     VELLORO_LANE_INLINE bool anyOf (const Long8& m) noexcept { return anyOf (m.lo | m.hi); }
     VELLORO_LANE_INLINE bool allOf (const Long8& m) noexcept { return allOf (m.lo & m.hi); }
     VELLORO_LANE_INLINE Long8 notOf (const Long8& m) noexcept { return ~m; }
-    VELLORO_LANE_INLINE bool anyOf (const Long8Full& m) noexcept
-    {
-        return anyOf (Long4 (__builtin_shufflevector (m, m, 0, 1, 2, 3) | __builtin_shufflevector (m, m, 4, 5, 6, 7)));
-    }
-    VELLORO_LANE_INLINE bool allOf (const Long8Full& m) noexcept
-    {
-        return allOf (Long4 (__builtin_shufflevector (m, m, 0, 1, 2, 3) & __builtin_shufflevector (m, m, 4, 5, 6, 7)));
-    }
+    // The 512-bit lanes' masks to one bit per lane (AVX-512 DQ), then tested at once.
+    using LongLong8Full = long long __attribute__ ((vector_size (64)));   // what the builtins take
+    VELLORO_LANE_INLINE unsigned laneBits (const Long8Full& m) noexcept { return __builtin_ia32_cvtq2mask512 ((LongLong8Full) m); }
+    VELLORO_LANE_INLINE bool anyOf (const Long8Full& m) noexcept { return laneBits (m) != 0; }
+    VELLORO_LANE_INLINE bool allOf (const Long8Full& m) noexcept { return laneBits (m) == 255; }
     VELLORO_LANE_INLINE Long8Full notOf (const Long8Full& m) noexcept { return ~m; }
 
     // Eight 32-bit lanes to eight 64-bit lanes in their two halves, and back.
@@ -258,7 +250,10 @@ namespace kelvarine::lanes
     VELLORO_LANE_INLINE Int4 toFloatMask (const Long4& m) noexcept { return __builtin_convertvector (m, Int4); }
     VELLORO_LANE_INLINE Long8 toDoubleMask (const Int8& m) noexcept { return widenHalves<Long8> (m); }
     VELLORO_LANE_INLINE Int8 toFloatMask (const Long8& m) noexcept { return narrowHalves<Int4> (m); }
-    VELLORO_LANE_INLINE Int8 toFloatMask (const Long8Full& m) noexcept { return __builtin_convertvector (m, Int8); }
+    VELLORO_LANE_INLINE Int8 toFloatMask (const Long8Full& m) noexcept
+    {
+        return __builtin_ia32_pmovqd512_mask ((LongLong8Full) m, Int8 {}, (unsigned char) 0xff);
+    }
 
     // A float mask from a plain one: -1 for set lanes, as comparisons give.
     template <typename Mask>
@@ -292,16 +287,43 @@ namespace kelvarine::lanes
     VELLORO_LANE_INLINE Double8 toDouble (const Int8& x) noexcept { return widenHalves<Double8> (x); }
     VELLORO_LANE_INLINE Int8 truncToInt (const Float8& x) noexcept { return __builtin_convertvector (x, Int8); }
     VELLORO_LANE_INLINE Float8 toFloat (const Int8& x) noexcept { return __builtin_convertvector (x, Float8); }
-    VELLORO_LANE_INLINE Float8 toFloat (const Double8Full& x) noexcept { return __builtin_convertvector (x, Float8); }
-    VELLORO_LANE_INLINE Int8 truncToInt (const Double8Full& x) noexcept { return __builtin_convertvector (x, Int8); }
+    VELLORO_LANE_INLINE Float8 toFloat (const Double8Full& x) noexcept
+    {
+        return __builtin_ia32_cvtpd2ps512_mask (x, Float8 {}, (char) -1, 4);
+    }
+    VELLORO_LANE_INLINE Int8 truncToInt (const Double8Full& x) noexcept
+    {
+        return __builtin_ia32_cvttpd2dq512_mask (x, Int8 {}, (char) -1, 4);
+    }
+
+    // (double) (long long) x lane by lane, as the casts of each value.
+    VELLORO_LANE_INLINE Double8Full truncatedThroughLongs (const Double8Full& x) noexcept
+    {
+        return __builtin_ia32_cvtqq2pd512_mask (__builtin_ia32_cvttpd2qq512_mask (x, LongLong8Full {}, (char) -1, 4),
+                                                Double8Full {}, (char) -1, 4);
+    }
+
+    // value where -bound < x < bound, else 0 (so 0 where x is NaN). Through the processor's
+    // mask registers: the same comparisons in a baseline helper come out lane by lane.
+    VELLORO_LANE_INLINE Double8Full whereWithin (const Double8Full& x, double bound, const Double8Full& value) noexcept
+    {
+        const Double8Full above = Double8Full {} + bound, below = Double8Full {} - bound;
+        const auto inside = __builtin_ia32_cmppd512_mask (x, above, 1 /* less than */,
+                                                          __builtin_ia32_cmppd512_mask (x, below, 14 /* greater than */, (unsigned char) 0xff, 4), 4);
+        return __builtin_ia32_movapd512_mask (value, Double8Full {}, inside);
+    }
 
     // Float, whole-number and mask lanes to the double lanes D of a pack: eight lanes widen
     // to the halves or to one 512-bit vector, as the pack says.
+    // (A generic conversion to or from 512 bits, built in a baseline helper, comes out as
+    // two 256-bit halves: the builtins give the one instruction, rounding as the casts do.)
     template <typename D, typename X>
     VELLORO_LANE_INLINE D toDouble (const X& x) noexcept
     {
-        if constexpr (std::is_same_v<D, Double8Full>)
-            return __builtin_convertvector (x, Double8Full);
+        if constexpr (std::is_same_v<D, Double8Full> && std::is_same_v<X, Float8>)
+            return __builtin_ia32_cvtps2pd512_mask (x, Double8Full {}, (char) -1, 4);
+        else if constexpr (std::is_same_v<D, Double8Full> && std::is_same_v<X, Int8>)
+            return __builtin_ia32_cvtdq2pd512_mask (x, Double8Full {}, (unsigned char) 0xff);
         else
             return toDouble (x);
     }
@@ -309,7 +331,7 @@ namespace kelvarine::lanes
     VELLORO_LANE_INLINE DMask toDoubleMask (const M& m) noexcept
     {
         if constexpr (std::is_same_v<DMask, Long8Full>)
-            return __builtin_convertvector (m, Long8Full);
+            return (Long8Full) __builtin_ia32_pmovsxdq512_mask (m, LongLong8Full {}, (unsigned char) 0xff);
         else
             return toDoubleMask (m);
     }

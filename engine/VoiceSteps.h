@@ -207,6 +207,11 @@ namespace subOscillator
     {
         const D half = D {} + 0.5;
         const D shifted = x + lanes::select (x >= 0.0, half, -half);
+        if constexpr (std::is_same_v<D, lanes::Double8Full>)
+        {
+            // 64-bit truncations at once: wrapUnit itself, with no lane to single out.
+            return lanes::whereWithin (x, 1.0e15, x - lanes::truncatedThroughLongs (shifted));
+        }
         if (! lanes::allOf ((shifted < 1.0e9) & (shifted > -1.0e9)))
         {
             D wrapped;

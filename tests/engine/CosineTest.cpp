@@ -10,7 +10,6 @@
 namespace
 {
     using kelvarine::lanes::Float4;
-    using kelvarine::lanes::Float8;
     using velloro::cosineForms::fromBits;
 
     bool sameFloat (float a, float b) { return a == b || (std::isnan (a) && std::isnan (b)); }
@@ -31,7 +30,8 @@ TEST (Cosine, IsTheLibrarysCosineInEveryLane)
 {
     using kelvarine::lanes::Double4;
     using kelvarine::lanes::Long4;
-    const bool withFullDoubles = kelvarine::lanes::processorHasAvx2Fma() && kelvarine::lanes::processorHasAvx512();
+    const bool withEightLanes = kelvarine::lanes::processorHasAvx2Fma();
+    const bool withFullDoubles = withEightLanes && kelvarine::lanes::processorHasAvx512();
     int roundedOtherwise = 0, askedLibrary = 0;
     const uint32_t end = velloro::cosineForms::bitsOf (kelvarine::cosine::largestReduced);
     for (uint32_t b = 0; b < end; b += 4099)
@@ -46,18 +46,20 @@ TEST (Cosine, IsTheLibrarysCosineInEveryLane)
         ASSERT_EQ (four[1], std::cos (-x)) << x;
         ASSERT_EQ (four[2], std::cos (0.5f * x)) << x;
         ASSERT_EQ (four[3], std::cos (3.0f * x)) << x;
-        const Float8 eight = kelvarine::cosine::cos (Float8 { x, 2.0f * x, 0.25f * x, -x, 7.0f, x + 1.0f, 0.0f, 1.5f * x });
-        ASSERT_EQ (eight[0], library) << x;
-        ASSERT_EQ (eight[1], std::cos (2.0f * x)) << x;
-        ASSERT_EQ (eight[5], std::cos (x + 1.0f)) << x;
-        ASSERT_EQ (eight[7], std::cos (1.5f * x)) << x;
+        // Eight lanes run only where the processor has AVX2 (and AVX-512 for the widest).
+        const float args[8] = { x, -x, 0.5f * x, 3.0f * x, 2.0f * x, x + 1.0f, 0.25f * x, 1.5f * x };
+        float eight[8];
+        if (withEightLanes)
+        {
+            velloro::cosineForms::wide (args, eight);
+            for (int l = 0; l < 8; ++l)
+                ASSERT_EQ (eight[l], std::cos (args[l])) << args[l];
+        }
         if (withFullDoubles)
         {
-            const float args[8] = { x, -x, 0.5f * x, 3.0f * x, 2.0f * x, x + 1.0f, 0.25f * x, 1.5f * x };
-            float full[8];
-            velloro::cosineForms::widest (args, full);
+            velloro::cosineForms::widest (args, eight);
             for (int l = 0; l < 8; ++l)
-                ASSERT_EQ (full[l], std::cos (args[l])) << args[l];
+                ASSERT_EQ (eight[l], std::cos (args[l])) << args[l];
         }
 
         Float4 rounded;
