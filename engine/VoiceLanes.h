@@ -217,8 +217,9 @@ namespace kelvarine::lanes
     VELLORO_LANE_INLINE bool anyOf (const Long4& m) noexcept { return (m[0] | m[1] | m[2] | m[3]) != 0; }
     VELLORO_LANE_INLINE bool allOf (const Long4& m) noexcept { return (m[0] & m[1] & m[2] & m[3]) != 0; }
     VELLORO_LANE_INLINE Long4 notOf (const Long4& m) noexcept { return ~m; }
-    VELLORO_LANE_INLINE bool anyOf (const Long8& m) noexcept { return anyOf (m.lo | m.hi); }
-    VELLORO_LANE_INLINE bool allOf (const Long8& m) noexcept { return allOf (m.lo & m.hi); }
+    // (Eight lanes in halves run only in the AVX2 copies, as above.)
+    VELLORO_LANE_INLINE bool anyOf (const Long8& m) noexcept { return __builtin_ia32_movmskpd256 ((Double4) (m.lo | m.hi)) != 0; }
+    VELLORO_LANE_INLINE bool allOf (const Long8& m) noexcept { return __builtin_ia32_movmskpd256 ((Double4) (m.lo & m.hi)) == 15; }
     VELLORO_LANE_INLINE Long8 notOf (const Long8& m) noexcept { return ~m; }
     // The 512-bit lanes' masks to one bit per lane (AVX-512 DQ), then tested at once.
     using LongLong8Full = long long __attribute__ ((vector_size (64)));   // what the builtins take
@@ -227,29 +228,29 @@ namespace kelvarine::lanes
     VELLORO_LANE_INLINE bool allOf (const Long8Full& m) noexcept { return laneBits (m) == 255; }
     VELLORO_LANE_INLINE Long8Full notOf (const Long8Full& m) noexcept { return ~m; }
 
-    // Eight 32-bit lanes to eight 64-bit lanes in their two halves, and back.
-    template <typename Wide, typename Narrow>
-    VELLORO_LANE_INLINE Wide widenHalves (const Narrow& x) noexcept
-    {
-        using Half = decltype (Wide {}.lo);
-        return { __builtin_convertvector (__builtin_shufflevector (x, x, 0, 1, 2, 3), Half),
-                 __builtin_convertvector (__builtin_shufflevector (x, x, 4, 5, 6, 7), Half) };
-    }
-
-    template <typename NarrowHalf, typename Wide>
-    VELLORO_LANE_INLINE auto narrowHalves (const Wide& x) noexcept
-    {
-        return __builtin_shufflevector (__builtin_convertvector (x.lo, NarrowHalf), __builtin_convertvector (x.hi, NarrowHalf),
-                                        0, 1, 2, 3, 4, 5, 6, 7);
-    }
+    // Eight 32-bit lanes to eight 64-bit lanes in their two halves, and back: AVX's
+    // conversions of four lanes each (the generic ones, built in these baseline helpers,
+    // take two lanes at a time).
+    template <typename V>
+    VELLORO_LANE_INLINE auto lowHalf (const V& x) noexcept { return __builtin_shufflevector (x, x, 0, 1, 2, 3); }
+    template <typename V>
+    VELLORO_LANE_INLINE auto highHalf (const V& x) noexcept { return __builtin_shufflevector (x, x, 4, 5, 6, 7); }
+    template <typename Half>
+    VELLORO_LANE_INLINE auto joinHalves (const Half& lo, const Half& hi) noexcept { return __builtin_shufflevector (lo, hi, 0, 1, 2, 3, 4, 5, 6, 7); }
 
     // A float lane's mask for the double lanes, and back.
     VELLORO_LANE_INLINE bool toDoubleMask (bool m) noexcept { return m; }
     VELLORO_LANE_INLINE Long4 toDoubleMask (const Int4& m) noexcept { return __builtin_convertvector (m, Long4); }
     VELLORO_LANE_INLINE bool toFloatMask (bool m) noexcept { return m; }
     VELLORO_LANE_INLINE Int4 toFloatMask (const Long4& m) noexcept { return __builtin_convertvector (m, Int4); }
-    VELLORO_LANE_INLINE Long8 toDoubleMask (const Int8& m) noexcept { return widenHalves<Long8> (m); }
-    VELLORO_LANE_INLINE Int8 toFloatMask (const Long8& m) noexcept { return narrowHalves<Int4> (m); }
+    VELLORO_LANE_INLINE Long8 toDoubleMask (const Int8& m) noexcept
+    {
+        return { (Long4) __builtin_ia32_pmovsxdq256 (lowHalf (m)), (Long4) __builtin_ia32_pmovsxdq256 (highHalf (m)) };
+    }
+    VELLORO_LANE_INLINE Int8 toFloatMask (const Long8& m) noexcept
+    {
+        return joinHalves (__builtin_convertvector (m.lo, Int4), __builtin_convertvector (m.hi, Int4));
+    }
     VELLORO_LANE_INLINE Int8 toFloatMask (const Long8Full& m) noexcept
     {
         return __builtin_ia32_pmovqd512_mask ((LongLong8Full) m, Int8 {}, (unsigned char) 0xff);
@@ -275,16 +276,28 @@ namespace kelvarine::lanes
     VELLORO_LANE_INLINE Int4 truncToInt (const Float4& x) noexcept { return __builtin_convertvector (x, Int4); }
     VELLORO_LANE_INLINE float toFloat (int32_t x) noexcept { return (float) x; }
     VELLORO_LANE_INLINE Float4 toFloat (const Int4& x) noexcept { return __builtin_convertvector (x, Float4); }
-    VELLORO_LANE_INLINE Double8 toDouble (const Float8& x) noexcept { return widenHalves<Double8> (x); }
-    VELLORO_LANE_INLINE Float8 toFloat (const Double8& x) noexcept { return narrowHalves<Float4> (x); }
+    VELLORO_LANE_INLINE Double8 toDouble (const Float8& x) noexcept
+    {
+        return { __builtin_ia32_cvtps2pd256 (lowHalf (x)), __builtin_ia32_cvtps2pd256 (highHalf (x)) };
+    }
+    VELLORO_LANE_INLINE Float8 toFloat (const Double8& x) noexcept
+    {
+        return joinHalves (__builtin_ia32_cvtpd2ps256 (x.lo), __builtin_ia32_cvtpd2ps256 (x.hi));
+    }
 
     // Doubles to whole numbers towards zero (well within the int range), and back.
     VELLORO_LANE_INLINE int32_t truncToInt (double x) noexcept { return (int32_t) x; }
     VELLORO_LANE_INLINE Int4 truncToInt (const Double4& x) noexcept { return __builtin_convertvector (x, Int4); }
-    VELLORO_LANE_INLINE Int8 truncToInt (const Double8& x) noexcept { return narrowHalves<Int4> (x); }
+    VELLORO_LANE_INLINE Int8 truncToInt (const Double8& x) noexcept
+    {
+        return joinHalves (__builtin_ia32_cvttpd2dq256 (x.lo), __builtin_ia32_cvttpd2dq256 (x.hi));
+    }
     VELLORO_LANE_INLINE double toDouble (int32_t x) noexcept { return (double) x; }
     VELLORO_LANE_INLINE Double4 toDouble (const Int4& x) noexcept { return __builtin_convertvector (x, Double4); }
-    VELLORO_LANE_INLINE Double8 toDouble (const Int8& x) noexcept { return widenHalves<Double8> (x); }
+    VELLORO_LANE_INLINE Double8 toDouble (const Int8& x) noexcept
+    {
+        return { __builtin_ia32_cvtdq2pd256 (lowHalf (x)), __builtin_ia32_cvtdq2pd256 (highHalf (x)) };
+    }
     VELLORO_LANE_INLINE Int8 truncToInt (const Float8& x) noexcept { return __builtin_convertvector (x, Int8); }
     VELLORO_LANE_INLINE Float8 toFloat (const Int8& x) noexcept { return __builtin_convertvector (x, Float8); }
     VELLORO_LANE_INLINE Float8 toFloat (const Double8Full& x) noexcept
