@@ -569,37 +569,35 @@ int SynthVoiceMPE::runControls (float* columns, int first, int count, int total,
     }
 
     // Vibrato, with the rate refresh on alternate samples; it also steps on the sample
-    // where the note ends.
-    const float refreshedVibratoRate = juce::jlimit (0.1f, 500.0f, vibrate);
-    const float refreshedVibratoIncrement = refreshedVibratoRate * 2048.0f / rate;
+    // where the note ends. Beside other voices it has run in the lanes already, unless the
+    // note ends before the chunk's last sample.
     // Without depth nobody reads the values: only the phase moves, by the same additions.
     // Phase and increment step in locals, apart from the values written out.
-    float vibrato[controlChunk];
-    const bool vibratoHeard = vibratoDepthTarget > 0.0001f;
+    float vibratoSteps[controlChunk];
+    const float* vibrato = vibratoSteps;
+    int vibratoStride = 1;
+    const bool heard = vibratoHeard();
     float phase = vibratoPhase, increment = vibratoIncrement;
     bool refreshed = false;
-    for (int j = 0, steps = std::min (count, run + 1); j < steps; ++j)
+    const int vibratoCount = std::min (count, run + 1);
+    if (vibratoAhead.ready && vibratoCount == count)
     {
-        if (vibratoHeard)
-        {
-            // NaN-safe: a phase that is not a number reads the table's start.
-            const float vp = phase > 0.0f ? std::min (phase, 2047.999f) : 0.0f;
-            const int vk = (int) vp;
-            vibrato[j] = vibratoTable[vk] + (vp - (float) vk) * (vibratoTable[vk + 1] - vibratoTable[vk]);
-        }
-        phase += increment;
-        if (phase >= 2048.0f)
-            phase -= 2048.0f;
-        if (((total - first - j) & 1) != 0)
-        {
-            increment = refreshedVibratoIncrement;
-            refreshed = true;
-        }
+        vibrato = vibratoAhead.values;
+        vibratoStride = vibratoAhead.stride;
+        phase = vibratoAhead.phase;
+        increment = vibratoAhead.increment;
+        refreshed = vibratoAhead.refreshed;
     }
+    else
+    {
+        refreshed = voiceSteps::vibratoRun<float, int32_t> (vibratoTable, heard, phase, increment, refreshedVibratoIncrement(),
+                                                           first, vibratoCount, total, vibratoSteps);
+    }
+    vibratoAhead.ready = false;
     vibratoPhase = phase;
     vibratoIncrement = increment;
     if (refreshed)
-        vibratoRate = refreshedVibratoRate;
+        vibratoRate = refreshedVibratoRate();
     if (run == 0)
         return 0;
 
@@ -625,14 +623,14 @@ int SynthVoiceMPE::runControls (float* columns, int first, int count, int total,
             f[j] = T * (frequency * masterTuneRatio);
         }
     }
-    if (vibratoHeard)
+    if (heard)
     {
         // Once the fade-in has ended the depth is the target, which may have moved since.
         float depth[controlChunk];
         for (int j = 0; j < run; ++j)
             depth[j] = vibratoDepth.isRunning() ? vibratoDepth.advance() : vibratoDepthTarget;
         for (int j = 0; j < run; ++j)
-            f[j] += f[j] * 0.1f * depth[j] * vibrato[j];
+            f[j] += f[j] * 0.1f * depth[j] * vibrato[j * vibratoStride];
     }
     for (int j = 0; j < run; ++j)
         f[j] *= bendRatio;

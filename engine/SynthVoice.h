@@ -284,6 +284,25 @@ private:
     float sustainRatioKey = noKey, sustainRatioValue = 1.0f;
     float lfoShiftKey = noKey, lfoShiftRatio = 1.0f;
 
+    // Without depth the vibrato's values go unread (its phase still moves).
+    bool vibratoHeard() const noexcept { return vibratoDepthTarget > 0.0001f; }
+    // The vibrato's rate and increment as the next refresh takes them.
+    float refreshedVibratoRate() const noexcept { return juce::jlimit (0.1f, 500.0f, vibrate); }
+    float refreshedVibratoIncrement() const noexcept { return refreshedVibratoRate() * 2048.0f / rate; }
+
+    // The vibrato of the next runControls chunk, stepped in lanes with the voices beside it
+    // (as it runs when the note does not end before the chunk's last sample): its values
+    // (sample j at values[j * stride], held by the caller), phase and increment after, and
+    // whether a refresh came.
+    struct VibratoAhead
+    {
+        bool ready = false, refreshed = false;
+        float phase = 0.0f, increment = 0.0f;
+        const float* values = nullptr;
+        int stride = 1;
+    };
+    VibratoAhead vibratoAhead;
+
     // The envelope and LFO values (a pair per sample) of a call run ahead, and the sample
     // where its note ends.
     std::vector<float> aheadValues;

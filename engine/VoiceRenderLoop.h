@@ -63,6 +63,35 @@ namespace VOICE_LOOP_NAMESPACE
             return x;
         }
 
+        // The vibrato of a chunk in every lane at once, as each voice's runControls steps it
+        // when its note runs to the chunk's end (which then takes these instead). Every voice
+        // reads the one vibrato table.
+        static void stepVibratoAhead (Voices v, const bool* alive, int first, int count, int total, F* values) noexcept
+        {
+            F phase = gather<F> (v, [] (const SynthVoiceMPE& s) { return s.vibratoPhase; });
+            F increment = gather<F> (v, [] (const SynthVoiceMPE& s) { return s.vibratoIncrement; });
+            const F refreshedIncrement = gather<F> (v, [] (const SynthVoiceMPE& s) { return s.refreshedVibratoIncrement(); });
+            bool heard = false;
+            for (int l = 0; l < N; ++l)
+                heard = heard || (alive[l] && v[l]->vibratoHeard());
+
+            const bool refreshed = voiceSteps::vibratoRun<F, I> (v[0]->vibratoTable, heard, phase, increment, refreshedIncrement,
+                                                                 first, count, total, values);
+
+            for (int l = 0; l < N; ++l)
+            {
+                if (! alive[l])
+                    continue;
+                auto& ahead = v[l]->vibratoAhead;
+                ahead.ready = true;
+                ahead.refreshed = refreshed;
+                ahead.phase = lanes::lane (phase, l);
+                ahead.increment = lanes::lane (increment, l);
+                ahead.values = reinterpret_cast<const float*> (values) + l;
+                ahead.stride = N;
+            }
+        }
+
         // The semitone table's ratioFor lane by lane.
         static VELLORO_LANE_INLINE F ratiosFor (const kelvarine::SemitoneTable& table, const F& semitones) noexcept
         {
@@ -385,6 +414,7 @@ namespace VOICE_LOOP_NAMESPACE
         // its own state in registers; what passes between them waits in these buffers.
         alignas (32) F envelopes[chunk], carriers[chunk], amps[chunk], oscillator[chunk], dries[chunk], outs[chunk];
         alignas (32) F subValues[chunk], subLevels[chunk];
+        alignas (32) F vibratoValues[N == 1 ? 1 : chunk];   // the lanes' vibrato of a chunk, read by each voice
         alignas (32) F warps[chunk], thresholds[chunk], periods[chunk], pulseLevels[chunk], modulatorLevels[chunk];
         alignas (32) F carrierLevels[chunk], gateLevels[chunk], carrierK[chunk], modulatorK[chunk];
         alignas (32) I carrierIntervals[chunk], modulatorIntervals[chunk], harmonics[chunk];
@@ -699,7 +729,10 @@ namespace VOICE_LOOP_NAMESPACE
         {
             const int count = std::min (chunk, numSamples - chunkStart);
 
-            // Pass 1: each voice's state machines, in voice order.
+            // Pass 1: each voice's state machines, in voice order; the vibrato of every
+            // lane first, side by side.
+            if constexpr (N > 1)
+                stepVibratoAhead (v, alive, chunkStart, count, numSamples, vibratoValues);
             int longest = -1;
             for (int l = 0; l < N; ++l)
             {

@@ -174,6 +174,51 @@ namespace voiceSteps
         harmonic = lanes::truncToInt ((count + shifter) - shifter);
     }
 
+    // The vibrato's shape at a phase in table steps, read between the table's entries (a
+    // phase that is not a number reads its start), and the phase one sample on.
+    template <typename F, typename I>
+    VELLORO_LANE_INLINE F vibratoValue (const float* table, const F& phase) noexcept
+    {
+        const F vp = lanes::select (phase > 0.0f, lanes::minOf (phase, lanes::splat<F> (2047.999f)), F {});
+        const I vk = lanes::truncToInt (vp);
+        F below = vp, above = vp;
+        for (int l = 0; l < (int) (sizeof (F) / sizeof (float)); ++l)
+        {
+            lanes::setLane (below, l, table[lanes::lane (vk, l)]);
+            lanes::setLane (above, l, table[lanes::lane (vk, l) + 1]);
+        }
+        return below + (vp - lanes::toFloat (vk)) * (above - below);
+    }
+
+    template <typename F>
+    VELLORO_LANE_INLINE F vibratoPhaseStep (const F& phase, const F& increment) noexcept
+    {
+        const F next = phase + increment;
+        return lanes::select (next >= 2048.0f, next - 2048.0f, next);
+    }
+
+    // The vibrato through samples first .. first + count - 1 of a call of `total`: its values
+    // (where heard), phase and increment, which takes its refreshed value on alternate
+    // samples. Whether a refresh came.
+    template <typename F, typename I>
+    VELLORO_LANE_INLINE bool vibratoRun (const float* table, bool heard, F& phase, F& increment, const F& refreshedIncrement,
+                                         int first, int count, int total, F* values) noexcept
+    {
+        bool refreshed = false;
+        for (int j = 0; j < count; ++j)
+        {
+            if (heard)
+                values[j] = vibratoValue<F, I> (table, phase);
+            phase = vibratoPhaseStep (phase, increment);
+            if (((total - first - j) & 1) != 0)
+            {
+                increment = refreshedIncrement;
+                refreshed = true;
+            }
+        }
+        return refreshed;
+    }
+
     // The raw oscillator's warp: none at 0.001 or below, otherwise warpFold at twice the amount.
     template <typename F, typename Fold>
     VELLORO_LANE_INLINE F rawWarp (const F& h, const F& warpAmount, Fold&& fold) noexcept
