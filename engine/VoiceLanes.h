@@ -223,6 +223,8 @@ namespace kelvarine::lanes
     VELLORO_LANE_INLINE Long8 notOf (const Long8& m) noexcept { return ~m; }
     // The 512-bit lanes' masks to one bit per lane (AVX-512 DQ), then tested at once.
     using LongLong8Full = long long __attribute__ ((vector_size (64)));   // what the builtins take
+    // The builtins' last argument: the floating-point mode in force, as the plain operations take it.
+    constexpr int roundingInForce = 4;
     VELLORO_LANE_INLINE unsigned laneBits (const Long8Full& m) noexcept { return __builtin_ia32_cvtq2mask512 ((LongLong8Full) m); }
     VELLORO_LANE_INLINE bool anyOf (const Long8Full& m) noexcept { return laneBits (m) != 0; }
     VELLORO_LANE_INLINE bool allOf (const Long8Full& m) noexcept { return laneBits (m) == 255; }
@@ -302,18 +304,18 @@ namespace kelvarine::lanes
     VELLORO_LANE_INLINE Float8 toFloat (const Int8& x) noexcept { return __builtin_convertvector (x, Float8); }
     VELLORO_LANE_INLINE Float8 toFloat (const Double8Full& x) noexcept
     {
-        return __builtin_ia32_cvtpd2ps512_mask (x, Float8 {}, (char) -1, 4);
+        return __builtin_ia32_cvtpd2ps512_mask (x, Float8 {}, (char) -1, roundingInForce);
     }
     VELLORO_LANE_INLINE Int8 truncToInt (const Double8Full& x) noexcept
     {
-        return __builtin_ia32_cvttpd2dq512_mask (x, Int8 {}, (char) -1, 4);
+        return __builtin_ia32_cvttpd2dq512_mask (x, Int8 {}, (char) -1, roundingInForce);
     }
 
     // (double) (long long) x lane by lane, as the casts of each value.
     VELLORO_LANE_INLINE Double8Full truncatedThroughLongs (const Double8Full& x) noexcept
     {
-        return __builtin_ia32_cvtqq2pd512_mask (__builtin_ia32_cvttpd2qq512_mask (x, LongLong8Full {}, (char) -1, 4),
-                                                Double8Full {}, (char) -1, 4);
+        return __builtin_ia32_cvtqq2pd512_mask (__builtin_ia32_cvttpd2qq512_mask (x, LongLong8Full {}, (char) -1, roundingInForce),
+                                                Double8Full {}, (char) -1, roundingInForce);
     }
 
     // value where -bound < x < bound, else 0 (so 0 where x is NaN). Through the processor's
@@ -322,7 +324,8 @@ namespace kelvarine::lanes
     {
         const Double8Full above = Double8Full {} + bound, below = Double8Full {} - bound;
         const auto inside = __builtin_ia32_cmppd512_mask (x, above, 1 /* less than */,
-                                                          __builtin_ia32_cmppd512_mask (x, below, 14 /* greater than */, (unsigned char) 0xff, 4), 4);
+                                                          __builtin_ia32_cmppd512_mask (x, below, 14 /* greater than */, (unsigned char) 0xff, roundingInForce),
+                                                          roundingInForce);
         return __builtin_ia32_movapd512_mask (value, Double8Full {}, inside);
     }
 
@@ -334,7 +337,7 @@ namespace kelvarine::lanes
     VELLORO_LANE_INLINE D toDouble (const X& x) noexcept
     {
         if constexpr (std::is_same_v<D, Double8Full> && std::is_same_v<X, Float8>)
-            return __builtin_ia32_cvtps2pd512_mask (x, Double8Full {}, (char) -1, 4);
+            return __builtin_ia32_cvtps2pd512_mask (x, Double8Full {}, (char) -1, roundingInForce);
         else if constexpr (std::is_same_v<D, Double8Full> && std::is_same_v<X, Int8>)
             return __builtin_ia32_cvtdq2pd512_mask (x, Double8Full {}, (unsigned char) 0xff);
         else
