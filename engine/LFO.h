@@ -76,16 +76,32 @@ public:
         }
 
         const auto i = phase >> 24;
-        const auto f = (float) (phase & 0xFFFFFFu) * (1.0f / 16777216.0f);
+        const auto f = tableFraction ((float) (phase & 0xFFFFFFu));
         phase += phaseIncrement;
-        return (1.0f - f) * table[i] + f * table[i + 1];
+        return between (table[i], table[i + 1], f);
+    }
+
+    // The table's shapes (every shape but the random walk, the logistic map and off), read
+    // between two entries at a phase's 24 fraction bits: for one LFO or for lanes of them.
+    bool readsTable() const noexcept { return ! (waveIndex > 9 || waveIndex == 5 || waveIndex == 6); }
+    // (Forced inline: the lanes' copies for wider instruction sets must take them in, even
+    // unoptimised, rather than call a copy built for the baseline.)
+    template <typename F>
+    __attribute__ ((always_inline)) static inline F tableFraction (const F& fractionBits) noexcept
+    {
+        return fractionBits * (1.0f / 16777216.0f);
+    }
+    template <typename F>
+    __attribute__ ((always_inline)) static inline F between (const F& below, const F& above, const F& f) noexcept
+    {
+        return (1.0f - f) * below + f * above;
     }
 
     // `count` values of tick(), each through the slew limiter where the shape uses it
     // (the owner's chain): the shape is chosen once for the run.
     void tickWithSlew (float* out, int count) noexcept
     {
-        if (waveIndex > 9 || waveIndex == 5 || waveIndex == 6)
+        if (! readsTable())
         {
             for (int j = 0; j < count; ++j)
                 out[j] = tick();
@@ -95,11 +111,17 @@ public:
             for (int j = 0; j < count; ++j)
             {
                 const auto i = phase >> 24;
-                const auto f = (float) (phase & 0xFFFFFFu) * (1.0f / 16777216.0f);
+                const auto f = tableFraction ((float) (phase & 0xFFFFFFu));
                 phase += phaseIncrement;
-                out[j] = (1.0f - f) * table[i] + f * table[i + 1];
+                out[j] = between (table[i], table[i + 1], f);
             }
         }
+        slewAll (out, count);
+    }
+
+    // The slew limiter over `count` values, where the shape uses it.
+    void slewAll (float* out, int count) noexcept
+    {
         if (usesSlew())
             for (int j = 0; j < count; ++j)
                 out[j] = slew (out[j]);

@@ -562,11 +562,24 @@ int SynthVoiceMPE::runControls (float* columns, int first, int count, int total,
             }
             ampEnvelope = stepping;
         }
-        if (lfoOn)
-            lfo.tickWithSlew (lfoValues, run);
-        else
+        if (! lfoOn)
+        {
             fillChunk (lfoValues, 0.0f);
+        }
+        else if (lfoAhead.ready && run == count)
+        {
+            // Read from the table in the lanes already, with the voices beside this one.
+            for (int j = 0; j < run; ++j)
+                lfoValues[j] = lfoAhead.values[j * lfoAhead.stride];
+            lfo.phase = lfoAhead.phase;
+            lfo.slewAll (lfoValues, run);
+        }
+        else
+        {
+            lfo.tickWithSlew (lfoValues, run);
+        }
     }
+    lfoAhead.ready = false;
 
     // Vibrato, with the rate refresh on alternate samples; it also steps on the sample
     // where the note ends. Beside other voices it has run in the lanes already, unless the

@@ -303,6 +303,17 @@ private:
     };
     VibratoAhead vibratoAhead;
 
+    // Likewise the table shapes' LFO values of the next chunk (before the slew limiter), and
+    // the phase after.
+    struct LfoAhead
+    {
+        bool ready = false;
+        uint32_t phase = 0;
+        const float* values = nullptr;
+        int stride = 1;
+    };
+    LfoAhead lfoAhead;
+
     // The envelope and LFO values (a pair per sample) of a call run ahead, and the sample
     // where its note ends.
     std::vector<float> aheadValues;

@@ -32,6 +32,8 @@ namespace kelvarine::lanes
 
     using Float8 = float __attribute__ ((vector_size (32)));
     using Int8 = int32_t __attribute__ ((vector_size (32)));
+    using UInt4 = uint32_t __attribute__ ((vector_size (16)));   // bits that wrap, as uint32_t
+    using UInt8 = uint32_t __attribute__ ((vector_size (32)));
 
     // Eight doubles as two halves: the compiler splits vectors wider than any register
     // poorly (selects and bit operations lane by lane), so the halves are explicit.

@@ -92,6 +92,48 @@ namespace VOICE_LOOP_NAMESPACE
             }
         }
 
+        // The LFO's table values of a chunk in every lane at once, for the voices whose LFO
+        // reads its table, as each voice's runControls reads them when its note runs to the
+        // chunk's end (which then takes these instead). Each lane reads its own voice's table.
+        static void stepLfoAhead (Voices v, const bool* alive, int count, F* values) noexcept
+        {
+            bool any = false;
+            for (int l = 0; l < N; ++l)
+                any = any || (alive[l] && v[l]->lfoOn && v[l]->lfo.readsTable());
+            if (! any)
+                return;
+
+            // The phases' bits as unsigned lanes, which wrap as the LFO's own phase does.
+            using Phases = std::conditional_t<N == 4, lanes::UInt4, lanes::UInt8>;
+            Phases phase = (Phases) gather<I> (v, [] (const SynthVoiceMPE& s) { return (int32_t) s.lfo.phase; });
+            const Phases increment = (Phases) gather<I> (v, [] (const SynthVoiceMPE& s) { return (int32_t) s.lfo.phaseIncrement; });
+
+            for (int j = 0; j < count; ++j)
+            {
+                const Phases i = phase >> 24;
+                const F f = LFO::tableFraction (lanes::toFloat ((I) (phase & 0xFFFFFFu)));
+                phase += increment;
+                F below = f, above = f;
+                for (int l = 0; l < N; ++l)
+                {
+                    lanes::setLane (below, l, v[l]->lfo.table[i[l]]);
+                    lanes::setLane (above, l, v[l]->lfo.table[i[l] + 1]);
+                }
+                values[j] = LFO::between (below, above, f);
+            }
+
+            for (int l = 0; l < N; ++l)
+            {
+                if (! (alive[l] && v[l]->lfoOn && v[l]->lfo.readsTable()))
+                    continue;
+                auto& ahead = v[l]->lfoAhead;
+                ahead.ready = true;
+                ahead.phase = phase[l];
+                ahead.values = reinterpret_cast<const float*> (values) + l;
+                ahead.stride = N;
+            }
+        }
+
         // The semitone table's ratioFor lane by lane.
         static VELLORO_LANE_INLINE F ratiosFor (const kelvarine::SemitoneTable& table, const F& semitones) noexcept
         {
@@ -415,6 +457,7 @@ namespace VOICE_LOOP_NAMESPACE
         alignas (32) F envelopes[chunk], carriers[chunk], amps[chunk], oscillator[chunk], dries[chunk], outs[chunk];
         alignas (32) F subValues[chunk], subLevels[chunk];
         alignas (32) F vibratoValues[N == 1 ? 1 : chunk];   // the lanes' vibrato of a chunk, read by each voice
+        alignas (32) F lfoValues[N == 1 ? 1 : chunk];       // and their LFO's table values
         alignas (32) F warps[chunk], thresholds[chunk], periods[chunk], pulseLevels[chunk], modulatorLevels[chunk];
         alignas (32) F carrierLevels[chunk], gateLevels[chunk], carrierK[chunk], modulatorK[chunk];
         alignas (32) I carrierIntervals[chunk], modulatorIntervals[chunk], harmonics[chunk];
@@ -732,7 +775,10 @@ namespace VOICE_LOOP_NAMESPACE
             // Pass 1: each voice's state machines, in voice order; the vibrato of every
             // lane first, side by side.
             if constexpr (N > 1)
+            {
                 stepVibratoAhead (v, alive, chunkStart, count, numSamples, vibratoValues);
+                stepLfoAhead (v, alive, count, lfoValues);
+            }
             int longest = -1;
             for (int l = 0; l < N; ++l)
             {
