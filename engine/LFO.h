@@ -75,6 +75,12 @@ public:
             return 2.0f * fractalStep() - 1.0f;
         }
 
+        return tableTick();
+    }
+
+    // One step of the table's shapes.
+    float tableTick() noexcept
+    {
         const auto i = phase >> 24;
         const auto f = tableFraction ((float) (phase & 0xFFFFFFu));
         phase += phaseIncrement;
@@ -109,12 +115,7 @@ public:
         else
         {
             for (int j = 0; j < count; ++j)
-            {
-                const auto i = phase >> 24;
-                const auto f = tableFraction ((float) (phase & 0xFFFFFFu));
-                phase += phaseIncrement;
-                out[j] = between (table[i], table[i + 1], f);
-            }
+                out[j] = tableTick();
         }
         slewAll (out, count);
     }

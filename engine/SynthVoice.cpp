@@ -570,7 +570,7 @@ int SynthVoiceMPE::runControls (float* columns, int first, int count, int total,
         {
             // Read from the table in the lanes already, with the voices beside this one.
             for (int j = 0; j < run; ++j)
-                lfoValues[j] = lfoAhead.values[j * lfoAhead.stride];
+                lfoValues[j] = lfoAhead.at (j);
             lfo.phase = lfoAhead.phase;
             lfo.slewAll (lfoValues, run);
         }
@@ -587,16 +587,14 @@ int SynthVoiceMPE::runControls (float* columns, int first, int count, int total,
     // Without depth nobody reads the values: only the phase moves, by the same additions.
     // Phase and increment step in locals, apart from the values written out.
     float vibratoSteps[controlChunk];
-    const float* vibrato = vibratoSteps;
-    int vibratoStride = 1;
+    ChunkAhead vibrato { true, vibratoSteps, 1 };
     const bool heard = vibratoHeard();
     float phase = vibratoPhase, increment = vibratoIncrement;
     bool refreshed = false;
     const int vibratoCount = std::min (count, run + 1);
     if (vibratoAhead.ready && vibratoCount == count)
     {
-        vibrato = vibratoAhead.values;
-        vibratoStride = vibratoAhead.stride;
+        vibrato = vibratoAhead;
         phase = vibratoAhead.phase;
         increment = vibratoAhead.increment;
         refreshed = vibratoAhead.refreshed;
@@ -643,7 +641,7 @@ int SynthVoiceMPE::runControls (float* columns, int first, int count, int total,
         for (int j = 0; j < run; ++j)
             depth[j] = vibratoDepth.isRunning() ? vibratoDepth.advance() : vibratoDepthTarget;
         for (int j = 0; j < run; ++j)
-            f[j] += f[j] * 0.1f * depth[j] * vibrato[j * vibratoStride];
+            f[j] += f[j] * 0.1f * depth[j] * vibrato.at (j);
     }
     for (int j = 0; j < run; ++j)
         f[j] *= bendRatio;

@@ -290,27 +290,28 @@ private:
     float refreshedVibratoRate() const noexcept { return juce::jlimit (0.1f, 500.0f, vibrate); }
     float refreshedVibratoIncrement() const noexcept { return refreshedVibratoRate() * 2048.0f / rate; }
 
-    // The vibrato of the next runControls chunk, stepped in lanes with the voices beside it
-    // (as it runs when the note does not end before the chunk's last sample): its values
-    // (sample j at values[j * stride], held by the caller), phase and increment after, and
-    // whether a refresh came.
-    struct VibratoAhead
-    {
-        bool ready = false, refreshed = false;
-        float phase = 0.0f, increment = 0.0f;
-        const float* values = nullptr;
-        int stride = 1;
-    };
-    VibratoAhead vibratoAhead;
-
-    // Likewise the table shapes' LFO values of the next chunk (before the slew limiter), and
-    // the phase after.
-    struct LfoAhead
+    // Values of the next runControls chunk stepped in lanes with the voices beside this one
+    // (as they run when the note does not end before the chunk's last sample): sample j at
+    // values[j * stride], held by the caller for that call.
+    struct ChunkAhead
     {
         bool ready = false;
-        uint32_t phase = 0;
         const float* values = nullptr;
         int stride = 1;
+
+        float at (int j) const noexcept { return values[j * stride]; }
+    };
+    // The vibrato's, with its phase and increment after and whether a refresh came.
+    struct VibratoAhead : ChunkAhead
+    {
+        bool refreshed = false;
+        float phase = 0.0f, increment = 0.0f;
+    };
+    VibratoAhead vibratoAhead;
+    // The table shapes' LFO values (before the slew limiter), with the phase after.
+    struct LfoAhead : ChunkAhead
+    {
+        uint32_t phase = 0;
     };
     LfoAhead lfoAhead;
 

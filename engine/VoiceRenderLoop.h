@@ -63,6 +63,14 @@ namespace VOICE_LOOP_NAMESPACE
             return x;
         }
 
+        // Lane l of a chunk's values in lanes, for its voice's runControls.
+        static void offerLane (SynthVoiceMPE::ChunkAhead& ahead, const F* values, int l) noexcept
+        {
+            ahead.ready = true;
+            ahead.values = reinterpret_cast<const float*> (values) + l;
+            ahead.stride = N;
+        }
+
         // The vibrato of a chunk in every lane at once, as each voice's runControls steps it
         // when its note runs to the chunk's end (which then takes these instead). Every voice
         // reads the one vibrato table.
@@ -83,12 +91,10 @@ namespace VOICE_LOOP_NAMESPACE
                 if (! alive[l])
                     continue;
                 auto& ahead = v[l]->vibratoAhead;
-                ahead.ready = true;
+                offerLane (ahead, values, l);
                 ahead.refreshed = refreshed;
                 ahead.phase = lanes::lane (phase, l);
                 ahead.increment = lanes::lane (increment, l);
-                ahead.values = reinterpret_cast<const float*> (values) + l;
-                ahead.stride = N;
             }
         }
 
@@ -97,9 +103,12 @@ namespace VOICE_LOOP_NAMESPACE
         // chunk's end (which then takes these instead). Each lane reads its own voice's table.
         static void stepLfoAhead (Voices v, const bool* alive, int count, F* values) noexcept
         {
-            bool any = false;
+            bool reads[laneCount], any = false;
             for (int l = 0; l < N; ++l)
-                any = any || (alive[l] && v[l]->lfoOn && v[l]->lfo.readsTable());
+            {
+                reads[l] = alive[l] && v[l]->lfoOn && v[l]->lfo.readsTable();
+                any = any || reads[l];
+            }
             if (! any)
                 return;
 
@@ -124,13 +133,10 @@ namespace VOICE_LOOP_NAMESPACE
 
             for (int l = 0; l < N; ++l)
             {
-                if (! (alive[l] && v[l]->lfoOn && v[l]->lfo.readsTable()))
+                if (! reads[l])
                     continue;
-                auto& ahead = v[l]->lfoAhead;
-                ahead.ready = true;
-                ahead.phase = phase[l];
-                ahead.values = reinterpret_cast<const float*> (values) + l;
-                ahead.stride = N;
+                offerLane (v[l]->lfoAhead, values, l);
+                v[l]->lfoAhead.phase = phase[l];
             }
         }
 
