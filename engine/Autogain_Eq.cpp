@@ -125,6 +125,21 @@ namespace kelvarine
         sampleRate = newSampleRate;
     }
 
+    void Autogain_Eq::startAt (const Parameters& p) noexcept
+    {
+        params = p;
+        params.shelfQ = juce::jlimit (0.1f, 10.0f, std::isfinite (p.shelfQ) ? p.shelfQ : 1.0f);
+        notchFreq.setCurrentAndTargetValue (sanePositive (p.notchHz));
+        shelfFreq.setCurrentAndTargetValue (sanePositive (p.shelfHz));
+        highPassFreq.setCurrentAndTargetValue (sanePositive (p.highPassHz));
+        const float lowPass = juce::jmin (sanePositive (p.lowPassHz), (float) maxDesignFrequency());
+        params.lowPassHz = lowPass;
+        lowPassFreq.setCurrentAndTargetValue (lowPass);
+        designLowPass (lowPass);
+        lowPassKey = {};
+        sweepOsc.setFrequency (std::isfinite (p.sweepRate) ? juce::jlimit (0.0f, 100.0f, p.sweepRate) : 0.0f, true);
+    }
+
     void Autogain_Eq::resetFilters() noexcept
     {
         notch.reset();

@@ -38,6 +38,11 @@ namespace kelvarine
         // Message thread, audio stopped: designs the filters and sizes the sweep.
         void prepareFilters (double sampleRate, int maximumBlockSize);
 
+        // Message thread, after prepareFilters: the four frequency smoothers and the sweep
+        // rate stand at `p`, so the first block sweeps in from nowhere (the smoothers start
+        // at 1 Hz, which would mute the first notes after a start for 10 ms).
+        void startAt (const Parameters& p) noexcept;
+
         // Clears every filter history; coefficients, smoothers and the sweep phase stay.
         void resetFilters() noexcept;
 

@@ -264,6 +264,7 @@ void DrovaneAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBloc
 
     // Effects (the amplifier decodes its response here, ready for the first block).
     autogainEq.prepareFilters (sampleRate, n);
+    autogainEq.startAt (equaliserParameters());
     ampConvo.prepare ({ sampleRate, (juce::uint32) n, 2 });
     shineChorus.initProcess ((float) sampleRate);
 
@@ -283,9 +284,11 @@ void DrovaneAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBloc
     ampSwitchFade.prepare (sampleRate, n);
     chorusSwitchFade.prepare (sampleRate, n);
 
-    // Master gain ramp.
+    // Master gain ramp, standing at the current volume: a ramp from the framework's
+    // start value of 0 would fade in the first notes after every preparation.
     masterGain.prepare ({ sampleRate, (juce::uint32) n, 2 });
     masterGain.setRampDurationSeconds (0.01);
+    masterGain.setGainLinear (masterVolumeGain());
     masterGain.reset();
 
     // Limiter; its look-ahead is the processor's latency whether it limits or not.
@@ -627,7 +630,7 @@ void DrovaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     runDisplayLfo (n, beatSeconds);
 }
 
-void DrovaneAudioProcessor::runMasterEffects (juce::AudioBuffer<float>& buffer, double tempo)
+kelvarine::Autogain_Eq::Parameters DrovaneAudioProcessor::equaliserParameters() const noexcept
 {
     kelvarine::Autogain_Eq::Parameters eq;
     eq.eqOn = getRawValue (paramRow ("eqon"));
@@ -643,7 +646,12 @@ void DrovaneAudioProcessor::runMasterEffects (juce::AudioBuffer<float>& buffer, 
     eq.sweepRate = getRawValue (paramRow ("sweeprate"));
     eq.sweepNotch = getRawValue (paramRow ("sweeptrgt1"));
     eq.sweepShelf = getRawValue (paramRow ("sweeptrgt2"));
-    autogainEq.process (buffer, eq);
+    return eq;
+}
+
+void DrovaneAudioProcessor::runMasterEffects (juce::AudioBuffer<float>& buffer, double tempo)
+{
+    autogainEq.process (buffer, equaliserParameters());
 
     ampConvo.process (buffer, { getRawValue (paramRow ("ampliPunch")), getRawValue (paramRow ("ampliWet")), getRawValue (paramRow ("ampli")) }, ampSwitchFade);
 
@@ -657,6 +665,12 @@ void DrovaneAudioProcessor::runMasterEffects (juce::AudioBuffer<float>& buffer, 
     chorus.fxSync = getRawValue (paramRow ("fxsync"));
     chorus.tempo = tempo;
     shineChorus.process (buffer, chorus, chorusSwitchFade);
+}
+
+float DrovaneAudioProcessor::masterVolumeGain() const noexcept
+{
+    const float volume = getRawValue (paramRow ("volume2"));
+    return volume > -100.0f ? std::pow (10.0f, volume / 20.0f) : 0.0f;
 }
 
 void DrovaneAudioProcessor::runMasterChainTail (juce::AudioBuffer<float>& buffer, int n) noexcept
@@ -674,8 +688,7 @@ void DrovaneAudioProcessor::runMasterChainTail (juce::AudioBuffer<float>& buffer
         }
     }
 
-    const float volume = getRawValue (paramRow ("volume2"));
-    masterGain.setGainLinear (volume > -100.0f ? std::pow (10.0f, volume / 20.0f) : 0.0f);
+    masterGain.setGainLinear (masterVolumeGain());
     juce::dsp::AudioBlock<float> block (buffer);
     auto sub = block.getSubBlock (0, (size_t) n);
     masterGain.process (juce::dsp::ProcessContextReplacing<float> (sub));

@@ -201,7 +201,10 @@ private:
     void runDisplayLfo (int n, double beatSeconds) noexcept;
     void runDcBlocker (juce::AudioBuffer<float>& buffer, int n) noexcept;
     void runMasterChainTail (juce::AudioBuffer<float>& buffer, int n) noexcept;
+    // The master volume as a linear gain (0 at -100 dB).
+    float masterVolumeGain() const noexcept;
     void runMasterEffects (juce::AudioBuffer<float>& buffer, double tempo);
+    kelvarine::Autogain_Eq::Parameters equaliserParameters() const noexcept;
 
     // The equaliser takes two frequencies on their knobs' 0..1 scale.
     juce::RangedAudioParameter* shelfFrequencyParam = nullptr;

@@ -260,6 +260,7 @@ namespace qpOscillators
 
         // Width smoothing, run by the voice.
         float widthSmoothingIn = 1.0f, widthSmoothingFeedback = 0.0f, smoothedWidth = 0.0f;
+        bool widthStarted = false;   // false: the smoother's next step takes its target whole
 
         // Lowest pulse frequency: keeps pulsePeriod finite, positive and countable in float.
         static constexpr float minimumPulseHz = 0.1f;

@@ -137,7 +137,26 @@ void SynthVoiceMPE::noteStarted()
     noteOnSettings();
 
     if (fromSilence)
+    {
         settleRamps();
+        clearSignalStates();
+    }
+}
+
+void SynthVoiceMPE::clearSignalStates() noexcept
+{
+    // A voice stops rendering when its envelope goes idle, so its filters, blockers and
+    // sub oscillator hold whatever the last note left: a later note would start from
+    // that history (a decaying offset under its attack, a timbre that depends on which
+    // voice it got). From silence every note starts from rest; nothing of it is audible.
+    filter1.reset();
+    filter2.reset();
+    pad.filterState1 = pad.filterState2 = 0.0f;
+    pad.widthStarted = false;
+    rawHQFilter.reset();
+    for (auto* dc : { &dcBlocker1, &dcBlocker2 })
+        dc->previousInput = dc->previousOutput = 0.0f;
+    subPhase = subFeedback = subOutput = 0.0;
 }
 
 void SynthVoiceMPE::settleRamps() noexcept

@@ -71,6 +71,8 @@ public:
     void silenceEnvelope() noexcept;
     // The level, drive, depth, shift, delay and sub ramps at their targets at once.
     void settleRamps() noexcept;
+    // The filters', blockers' and sub oscillator's states at rest, for a note from silence.
+    void clearSignalStates() noexcept;
 
     // Both filters' coefficients for this sample: the mode's two cutoffs moved by the
     // LFO and static shifts and by `ratio`, at the current resonance.

@@ -290,6 +290,17 @@ namespace VOICE_LOOP_NAMESPACE
         const F pulseMixSquared = gather<F> (v, [] (const SynthVoiceMPE& s) { return s.pulseMixSquared; });
         const F widthIn = gather<F> (v, [] (const SynthVoiceMPE& s) { return s.pad.widthSmoothingIn; });
         const F widthFeedback = gather<F> (v, [] (const SynthVoiceMPE& s) { return s.pad.widthSmoothingFeedback; });
+        // A note from silence takes its first width whole (its voice's last note, or none,
+        // is nothing to glide from).
+        F widthInNow = widthIn, widthFeedbackNow = widthFeedback;
+        bool widthStarting = false;
+        for (int l = 0; l < numVoices; ++l)
+            if (! v[l]->pad.widthStarted)
+            {
+                lanes::setLane (widthInNow, l, 1.0f);
+                lanes::setLane (widthFeedbackNow, l, 0.0f);
+                widthStarting = true;
+            }
         const F dryGain = gather<F> (v, [] (const SynthVoiceMPE& s) { return s.dryGain; });
         const F envFilter = gather<F> (v, [] (const SynthVoiceMPE& s) { return s.envFilter; });
         const F filterQ = gather<F> (v, [] (const SynthVoiceMPE& s) { return s.filterQ; });
@@ -397,6 +408,7 @@ namespace VOICE_LOOP_NAMESPACE
             auto& s = *v[l];
             Pad::store (l, s.pad, padState, padFilters);
             s.pad.smoothedWidth = lanes::lane (smoothedWidth, l);
+            s.pad.widthStarted = s.pad.widthStarted || sampled;
             Raw::store (l, s.rawOscillator, rawState);
             Raw::store (l, s.rawHQFilter, hqState);
             const bool updated = sampled && (filtered || blending);
@@ -503,7 +515,13 @@ namespace VOICE_LOOP_NAMESPACE
                     amps[j] = value (Values::keyGainControl, j) * e * lfoDepthFactor (lfoOnFactor, lfoGainDepth, u);
 
                     const F width = padWidth (padWidthValue, E, e);
-                    smoothed = lanes::minOf (splat<F> (1.0f), padWidthSquared (lfoToPitch, width, m1)) * widthIn + smoothed * widthFeedback;
+                    smoothed = lanes::minOf (splat<F> (1.0f), padWidthSquared (lfoToPitch, width, m1)) * widthInNow + smoothed * widthFeedbackNow;
+                    if (widthStarting)
+                    {
+                        widthInNow = widthIn;
+                        widthFeedbackNow = widthFeedback;
+                        widthStarting = false;
+                    }
                     const F padW = lanes::maxOf (splat<F> (1.0e-11f), smoothed);
                     const F warpAmount = value (Values::warpControl, j);
 

@@ -141,9 +141,12 @@ namespace kelvarine
         void updateCutoff (SampleType target) noexcept { updateCutoffTo (smoothCutoff (target)); }
 
         // One step of the smoother; returns the cutoff it gives, within 20 Hz .. the limit.
+        // The first step after construction takes the target whole (see cutoffStarted).
         SampleType smoothCutoff (SampleType target) noexcept
         {
-            return smoothedCutoffStep (smoothedCutoff, target, smoothingCoefficient, cutoffLimit);
+            const SampleType coefficient = cutoffStarted ? smoothingCoefficient : SampleType (1);
+            cutoffStarted = true;
+            return smoothedCutoffStep (smoothedCutoff, target, coefficient, cutoffLimit);
         }
 
         // One sample of channel 0.
@@ -183,6 +186,9 @@ namespace kelvarine
         SampleType stateLimit = (SampleType) 4.6;
         SampleType smoothedCutoff = SampleType (0);   // never reset: a new note starts where the last ended
         SampleType smoothingCoefficient = SampleType (0);
+        // False until the smoother's first step: a voice's first note starts at its cutoff
+        // rather than gliding up from nothing (a filter that never sounded has no last note).
+        bool cutoffStarted = false;
 
         // The coefficient half of updateCutoff() for a smoothed cutoff. g always equals
         // tan (cutoffFrequency * piOverRate): the tangent is only recomputed when the
@@ -252,8 +258,10 @@ namespace kelvarine
         using F = typename P::F;
         F s1, s2, g, h, R2, resonance, cutoff, smoothed;
         F smoothing, cutoffLimit, piOverRate, stateLimit;
+        F startedSmoothing;    // the lanes' own coefficients while `starting` holds
         int type = 0;
         bool hValid = false;   // h was computed here from R2 and g (the loaded one may be stale)
+        bool starting = false; // some lane's filter takes its first step: coefficient 1 for it
 
         VELLORO_LANE_INLINE void load (int l, const StateVariableTPTFilter<float>& f) noexcept
         {
@@ -267,7 +275,9 @@ namespace kelvarine
             setLane (resonance, l, f.resonance);
             setLane (cutoff, l, f.cutoffFrequency);
             setLane (smoothed, l, f.smoothedCutoff);
-            setLane (smoothing, l, f.smoothingCoefficient);
+            setLane (smoothing, l, f.cutoffStarted ? f.smoothingCoefficient : 1.0f);
+            setLane (startedSmoothing, l, f.smoothingCoefficient);
+            starting = starting || ! f.cutoffStarted;
             setLane (cutoffLimit, l, f.cutoffLimit);
             setLane (piOverRate, l, f.piOverRate);
             setLane (stateLimit, l, f.stateLimit);
@@ -285,6 +295,7 @@ namespace kelvarine
             f.resonance = lane (resonance, l);
             f.cutoffFrequency = lane (cutoff, l);
             f.smoothedCutoff = lane (smoothed, l);
+            f.cutoffStarted = true;
             f.g = lane (g, l);
             f.setDampingTerm (lane (h, l));
         }
@@ -297,6 +308,11 @@ namespace kelvarine
             const bool newDamping = ! lanes::allOf (newR2 == R2);
             R2 = newR2;
             const F fc = smoothedCutoffStep (smoothed, target, smoothing, cutoffLimit);
+            if (starting)
+            {
+                smoothing = startedSmoothing;
+                starting = false;
+            }
             const auto moved = fc != cutoff;
             const bool newCutoff = lanes::anyOf (moved);
             if (newCutoff)

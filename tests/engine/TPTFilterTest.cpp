@@ -139,9 +139,13 @@ TEST (StateVariableTPTFilter, CutoffLimitsAndSmoother)
         f.prepare ({ rate, 512, 1 });
         const auto limit = 0.5f * (float) rate - 10.0f;
 
-        f.updateCutoff (1000.0f); // the smoother rises from 0 after construction
+        // A filter that never ran takes its first target at once; later steps glide.
+        f.updateCutoff (10.0f);
+        EXPECT_EQ (f.smoothedCutoff, 10.0f);
         EXPECT_EQ (f.cutoffFrequency, 20.0f);
         EXPECT_FLOAT_EQ (f.g, std::tan (20.0f * f.piOverRate));
+        f.updateCutoff (1000.0f);
+        EXPECT_NEAR (f.smoothedCutoff, 10.0f + 990.0f * f.smoothingCoefficient, 1.0e-3f);
 
         for (float target : { 1.0e9f, std::numeric_limits<float>::infinity() })
         {

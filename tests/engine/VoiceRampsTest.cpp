@@ -224,3 +224,96 @@ TEST (VoiceRamps, GainChangedDuringANoteRampsOverFiftyMilliseconds)
     EXPECT_NEAR (ratioAt (60.0), 2.0, 0.005);
     EXPECT_NEAR (ratioAt (90.0), 2.0, 0.005);
 }
+
+// Ten middle Cs a second apart, each held half a second, from the processor's first
+// block on: the first note sounds like the tenth, from the same offset after its
+// note-on. What a level test of one voice cannot show lives here: the master gain's and
+// the equaliser's smoothers at the first block, the filters' cutoff smoother on a voice
+// that never sounded, and states a voice's last note left in its filters. (The cutoff
+// smoother of a voice that has sounded carries on from its last note by design, which
+// the blender's signal-driven cutoff would show.)
+TEST (VoiceRamps, FirstNoteOfAProcessorLikeTheTenth)
+{
+    using Values = std::vector<std::pair<const char*, float>>;
+    struct Case
+    {
+        const char* name;
+        bool startUpSound;   // else every parameter at its table default
+        Values values;
+    };
+    const Values dry { { "eqon", 0.0f }, { "ampli", 0.0f }, { "fxon", 0.0f } };
+    const Values fastEnvelope { { "attack1", 0.0024f }, { "decay1", 2.0f }, { "sustain1", 1.0f }, { "release1", 0.05f } };
+    auto join = [] (Values a, const Values& b)
+    {
+        a.insert (a.end(), b.begin(), b.end());
+        return a;
+    };
+    const Case cases[] = {
+        { "start-up sound, fast envelope, dry", true, join (fastEnvelope, dry) },
+        { "start-up sound, filter envelope, dry", true, join (join (fastEnvelope, dry), { { "envfilter1", 0.8f }, { "sustain1", 0.5f } }) },
+        { "table defaults", false, {} },
+        { "table defaults, LP 8va with its envelope", false, { { "bpfilter1", 1.25f }, { "envfilter1", 0.5f }, { "qafilter1", 0.5f } } },
+    };
+
+    constexpr int rate = 44100, blockSize = 512, notes = 10;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        DrovaneAudioProcessor processor;   // loads the start-up sound
+        ASSERT_EQ (processor.presetManager.program->metadata.name, juce::String ("Velloro Space"));
+        if (! c.startUpSound)
+            for (auto* p : processor.getParameters())
+                p->setValueNotifyingHost (p->getDefaultValue());
+        for (const auto& [id, value] : c.values)
+        {
+            auto* p = processor.apvts.getParameter (id);
+            p->setValueNotifyingHost (p->convertTo0to1 (value));
+        }
+        processor.setPlayConfigDetails (0, 2, rate, blockSize);
+        processor.prepareToPlay (rate, blockSize);
+
+        juce::AudioBuffer<float> out (2, notes * rate), block (2, blockSize);
+        juce::MidiBuffer midi;
+        for (int start = 0; start < out.getNumSamples(); start += blockSize)
+        {
+            const int n = std::min (blockSize, out.getNumSamples() - start);
+            midi.clear();
+            for (int i = 0; i < n; ++i)
+            {
+                if ((start + i) % rate == 0)
+                    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), i);
+                if ((start + i) % rate == rate / 2)
+                    midi.addEvent (juce::MidiMessage::noteOff (1, 60), i);
+            }
+            block.setSize (2, n, false, false, true);
+            block.clear();
+            processor.processBlock (block, midi);
+            for (int ch = 0; ch < 2; ++ch)
+                out.copyFrom (ch, start, block, ch, 0, n);
+        }
+        processor.releaseResources();
+
+        auto noteOf = [&] (int k)
+        {
+            juce::AudioBuffer<float> b (1, rate / 2);
+            b.copyFrom (0, 0, out, 0, k * rate, rate / 2);
+            return b;
+        };
+        auto onset = [] (const juce::AudioBuffer<float>& b)
+        {
+            for (int i = 0; i < b.getNumSamples(); ++i)
+                if (std::abs (b.getSample (0, i)) > 1.0e-3f)
+                    return i;
+            return -1;
+        };
+        const auto first = noteOf (0), tenth = noteOf (notes - 1);
+        ASSERT_GT (onset (tenth), 0);   // silent before each note-on
+        EXPECT_EQ (onset (first), onset (tenth));
+        for (double ms : { 5.0, 20.0, 40.0 })
+        {
+            const double a = levelAt (first, ms), b = levelAt (tenth, ms);
+            ASSERT_GT (b, 0.0);
+            EXPECT_NEAR (a / b, 1.0, 0.05) << ms << " ms";
+        }
+    }
+}
