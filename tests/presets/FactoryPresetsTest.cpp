@@ -72,6 +72,33 @@ TEST (FactoryPresets, AreCompleteValidAndUnique)
     EXPECT_GE (authors.size(), 2u);
 }
 
+// The window snaps the Pitch to the grid of its pitch mode whenever it shows a sound;
+// a factory preset must already lie on it, or loading it would be an edit.
+TEST (FactoryPresets, StoreTheirPitchOnTheGridOfTheirPitchMode)
+{
+    DrovaneAudioProcessor processor;
+    auto& apvts = processor.apvts;
+    for (const auto& file : factoryFiles())
+    {
+        SCOPED_TRACE (file.getFileName().toStdString());
+        const auto xml = juce::XmlDocument::parse (file);
+        ASSERT_NE (xml, nullptr);
+        apvts.replaceState (juce::ValueTree::fromXml (*xml));
+
+        const float v = apvts.getParameter ("qt1")->getValue();
+        const int tracking = (int) (apvts.getParameter ("md1")->getValue() * 2.0f + 0.5f);
+        const float steps = apvts.getParameter ("oscchoice")->getValue() > 0.5f ? 8.0f
+                          : tracking == 2 ? 11.0f : tracking == 1 ? 24.0f : 0.0f;
+        if (steps == 0.0f)
+            continue;   // pitch mode "off": continuous
+
+        const float onGrid = std::round (steps * v + 0.000000015f) / steps;
+        const float tolerance = std::max (std::numeric_limits<float>::min(),
+                                          std::numeric_limits<float>::epsilon() * std::max (std::abs (onGrid), std::abs (v)));
+        EXPECT_LE (std::abs (onGrid - v), tolerance) << "qt1 " << v << " is off its grid of " << steps << " steps";
+    }
+}
+
 TEST (FactoryPresets, ProcessorStartsWithVelloroSpace)
 {
     DrovaneAudioProcessor processor;

@@ -8,6 +8,7 @@
 #include "engine/PluginProcessor.h"
 #include "presets/Kelvarine_Presets.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -190,6 +191,26 @@ namespace
             p->setValueNotifyingHost (p->getDefaultValue());
     }
 
+    // The window snaps the Pitch to the grid of its pitch mode as soon as it shows a
+    // sound (DWPM: eighths; AMFM "xP": elevenths, "ST": 24ths; "off": continuous).
+    // A preset stores the snapped value itself, so that loading it changes nothing.
+    void putPitchOnItsGrid (juce::AudioProcessorValueTreeState& apvts)
+    {
+        auto* pitch = apvts.getParameter ("qt1");
+        const float v = pitch->getValue();
+        if (apvts.getParameter ("oscchoice")->getValue() > 0.5f)
+        {
+            pitch->setValueNotifyingHost (std::nearbyint (v * 8.0f + 0.000000015f) / 8.0f);
+            return;
+        }
+        const int tracking = (int) (apvts.getParameter ("md1")->getValue() * 2.0f + 0.5f);
+        if (tracking == 1 || tracking == 2)
+        {
+            const float steps = tracking == 1 ? 24.0f : 11.0f;
+            pitch->setValueNotifyingHost (std::round (steps * v + 0.000000015f) / steps);
+        }
+    }
+
     bool setValue (juce::AudioProcessorValueTreeState& apvts, const char* id, float value)
     {
         auto* param = apvts.getParameter (id);
@@ -243,6 +264,7 @@ int main (int argc, char** argv)
                     result = 1;
                 }
             }
+            putPitchOnItsGrid (apvts);
 
             const kelvarine::ProgramMetadata metadata { preset.name, preset.author, preset.type, preset.notes };
             const auto stem = kelvarine::PresetFileName::makeStem (metadata.name, metadata.type);
