@@ -4,6 +4,7 @@
 // so the report shows exactly what the check judges.
 #pragma once
 
+#include "engine/LFO.h"
 #include "engine/PluginProcessor.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -94,8 +95,11 @@ namespace velloro::presetsound
     }
 
     // One note held from the first sample, on a fresh processor holding the preset.
+    // The LFOs' random walk starts from the same seed every time, so a render does not
+    // depend on what was rendered before it.
     inline juce::AudioBuffer<float> renderHeldNote (const juce::XmlElement& preset, int note, int samples, Setting setting)
     {
+        lfoRandom::seed (1);
         auto processor = std::make_unique<DrovaneAudioProcessor>();
         auto& apvts = processor->apvts;
         apvts.replaceState (juce::ValueTree::fromXml (preset));

@@ -9,6 +9,7 @@
 //
 //   velloro-preset-report [--before <folder>] [--detail] <folder>
 #include "tools/make-presets/PresetSound.h"
+#include "tools/make-presets/ScratchHome.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -73,12 +74,9 @@ int main (int argc, char** argv)
     const auto afterDir = absolute (folder);
     const auto beforeDir = before.isNotEmpty() ? absolute (before) : juce::File();
 
-    // The processor creates its user folders; keep them out of the real home.
-    char pattern[] = "/tmp/velloro-preset-report-XXXXXX";
-    const char* home = mkdtemp (pattern);
-    if (home == nullptr)
+    const velloro::tools::ScratchHome home ("velloro-preset-report");
+    if (! home.made())
         return 1;
-    setenv ("HOME", home, 1);
 
     int result = 0;
     {
@@ -128,7 +126,5 @@ int main (int argc, char** argv)
         }
     }
 
-    std::error_code ec;
-    std::filesystem::remove_all (home, ec);
     return result;
 }
