@@ -59,7 +59,7 @@ namespace
           "Bright glassy pad from the phase-distortion oscillator with a slow filter sweep and chorus.",
           { { "oscchoice", 1.0f }, { "hr1", 0.35f }, { "qt1", 0.3f }, { "pl1", 0.3f },
             { "attack1", 0.9f }, { "decay1", 2.5f }, { "sustain1", 0.7f }, { "release1", 3.0f },
-            { "volume1", 0.45f }, { "bpfilter1", 0.5f }, { "envfilter1", 0.4f }, { "qafilter1", 0.4f },
+            { "volume1", 0.42f }, { "bpfilter1", 0.5f }, { "envfilter1", 0.4f }, { "qafilter1", 0.4f },
             { "env2harmonics", 0.3f }, { "lfowave", 0.5f }, { "lforate", 0.15f }, { "lfomix", 0.3f },
             { "fxon", 1.0f }, { "delay", 0.35f }, { "regen", 0.3f }, { "mod", 0.75f },
             { "shimmer", 0.2f }, { "mix", 0.35f }, { "lim", 1.0f }, { "nfon", 0.0f } } },
