@@ -91,7 +91,8 @@ namespace
             { "volume1", 0.42f }, { "bpfilter1", 1.25f }, { "envfilter1", 0.3f }, { "qafilter1", 0.5f },
             { "numvoices", 1.0f }, { "gliderate", 120.0f }, { "monoretrig1", 0.0f },
             { "vibdepth", 0.1f }, { "vibrate", 6.0f }, { "vibatck", 700.0f },
-            { "fxon", 1.0f }, { "delay", 0.4f }, { "regen", 0.4f }, { "mix", 0.25f }, { "lim", 1.0f }, { "nfon", 0.0f }, { "volume2", -4.0f }, { "hphertz", 70.0f } } },
+            { "fxon", 1.0f }, { "delay", 0.4f }, { "regen", 0.4f }, { "mix", 0.25f },
+            { "lim", 1.0f }, { "nfon", 0.0f }, { "volume2", -4.0f }, { "hphertz", 70.0f } } },
 
         { "Harmonic Lead", "Lead", team,
           "Sweeping harmonics lead: the envelope drives the harmonic index of the raw oscillator.",
@@ -99,7 +100,8 @@ namespace
             { "env2harmonics", 0.7f }, { "attack1", 0.02f }, { "decay1", 1.2f }, { "sustain1", 0.5f },
             { "release1", 0.4f }, { "volume1", 0.45f }, { "bpfilter1", 0.0f }, { "drymix", 0.0f },
             { "lfowave", 0.25f }, { "lforate", 0.45f }, { "lfoquantize", 0.25f }, { "lfo2quantize", 1.0f },
-            { "numvoices", 6.0f }, { "ampli", 1.0f }, { "ampliWet", 0.35f }, { "lim", 1.0f }, { "nfon", 0.0f }, { "volume2", 4.0f }, { "hphertz", 80.0f } } },
+            { "numvoices", 6.0f }, { "ampli", 1.0f }, { "ampliWet", 0.35f },
+            { "lim", 1.0f }, { "nfon", 0.0f }, { "volume2", 4.0f }, { "hphertz", 80.0f } } },
 
         { "Deep Sub", "Bass", team,
           "Round sub bass: low-passed carrier with the one-octave sub oscillator underneath.",
@@ -116,7 +118,8 @@ namespace
             { "attack1", 0.003f }, { "decay1", 0.35f }, { "sustain1", 0.35f }, { "release1", 0.12f },
             { "volume1", 0.55f }, { "bpfilter1", 1.25f }, { "envfilter1", 0.8f }, { "qafilter1", 0.6f },
             { "crap", 1.5f }, { "squaredenv", 0.6f }, { "velocity1", 0.6f }, { "submix", 0.3f },
-            { "numvoices", 2.0f }, { "gliderate", 40.0f }, { "lim", 1.0f }, { "volume2", -4.0f }, { "nfon", 0.0f } } },
+            { "numvoices", 2.0f }, { "gliderate", 40.0f },
+            { "lim", 1.0f }, { "volume2", -4.0f }, { "nfon", 0.0f } } },
 
         { "Blender Bass", "Bass", team,
           "Growling bass from the CZ blender: audio-rate filter modulation with a decaying mix.",
@@ -133,7 +136,8 @@ namespace
             { "attack1", 0.004f }, { "decay1", 2.8f }, { "sustain1", 0.15f }, { "release1", 0.6f },
             { "volume1", 0.6f }, { "bpfilter1", 1.25f }, { "envfilter1", 0.35f }, { "qafilter1", 0.15f },
             { "velocity1", 0.7f }, { "lfowave", 0.25f }, { "lforate", 0.55f }, { "lfovolume", 0.3f },
-            { "fxon", 1.0f }, { "delay", 0.15f }, { "mod", 0.8f }, { "mix", 0.25f }, { "lim", 1.0f }, { "nfon", 0.0f }, { "volume2", -4.0f } } },
+            { "fxon", 1.0f }, { "delay", 0.15f }, { "mod", 0.8f }, { "mix", 0.25f },
+            { "lim", 1.0f }, { "nfon", 0.0f }, { "volume2", -4.0f } } },
 
         { "Bell Keys", "Keys", guest,
           "Bell-like keys from the phase-distortion oscillator with inharmonic shimmer.",
@@ -151,7 +155,8 @@ namespace
             { "volume1", 0.8f }, { "bpfilter1", 1.0f }, { "qafilter1", 0.3f }, { "drymix", 0.3f },
             { "ss1", 1.0f }, { "sv1", 0.05f }, { "se1", 0.2f }, { "sf1", 0.8f },
             { "ampli", 1.0f }, { "ampliWet", 0.5f }, { "lfowave", 0.25f }, { "lforate", 0.6f },
-            { "lfomix", 0.15f }, { "lim", 1.0f }, { "nfon", 0.0f }, { "volume2", 2.0f }, { "hphertz", 150.0f } } },
+            { "lfomix", 0.15f },
+            { "lim", 1.0f }, { "nfon", 0.0f }, { "volume2", 2.0f }, { "hphertz", 150.0f } } },
 
         { "Kalimba Drop", "Pluck", team,
           "Woody pluck: a short downward pitch blip on the attack and a soft body.",
@@ -159,14 +164,16 @@ namespace
             { "attack1", 0.0024f }, { "decay1", 0.9f }, { "sustain1", 0.0f }, { "release1", 0.5f },
             { "volume1", 0.6f }, { "bpfilter1", 0.5f }, { "envfilter1", 0.5f }, { "qafilter1", 0.2f },
             { "squaredenv", 0.8f }, { "velocity1", 0.5f },
-            { "fxon", 1.0f }, { "delay", 0.3f }, { "regen", 0.2f }, { "mix", 0.2f }, { "lim", 1.0f }, { "nfon", 0.0f } } },
+            { "fxon", 1.0f }, { "delay", 0.3f }, { "regen", 0.2f }, { "mix", 0.2f },
+            { "lim", 1.0f }, { "nfon", 0.0f } } },
 
         { "Nylon Pick", "Pluck", guest,
           "Guitar-like pick: bright transient into a warm low-passed decay.",
           { { "hr1", 0.4f }, { "qt1", 0.5f }, { "pl1", 0.5f }, { "plv", 0.3f },
             { "attack1", 0.0024f }, { "decay1", 1.5f }, { "sustain1", 0.0f }, { "release1", 0.7f },
             { "volume1", 0.55f }, { "bpfilter1", 1.25f }, { "envfilter1", 0.7f }, { "qafilter1", 0.1f },
-            { "squaredenv", 0.5f }, { "velocity1", 0.6f }, { "lim", 1.0f }, { "nfon", 0.0f }, { "volume2", -2.0f }, { "hphertz", 80.0f } } },
+            { "squaredenv", 0.5f }, { "velocity1", 0.6f },
+            { "lim", 1.0f }, { "nfon", 0.0f }, { "volume2", -2.0f }, { "hphertz", 80.0f } } },
 
         { "Arp Pluck", "Pluck", team,
           "Tempo-synced arpeggio of short plucks through a synced delay. Hold a chord.",
