@@ -112,7 +112,7 @@ public:
     void showNoiseStageMenu();
     void makeCVoices();
     void makeKtKnobs();
-    // The top bar's handlers and the arpeggiator's tempo labels (made with the top bar).
+    // The top bar's handlers; the arpeggiator's "Edit" toggle and tempo labels.
     void applyVoiceCountRule();
     void configureArpEditAndTempoLabels();
     void ownTempoEdited();

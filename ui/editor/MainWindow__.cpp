@@ -283,7 +283,9 @@ void MainWindow::buildSoundControls()
     knob (rowVeloTone)->onValueChange = velocityPatternRule;
     velocityPatternRule();
 
-    // (The "Edit" toggle and the tempo labels are configured with the top bar.)
+    // The "Edit" toggle and the labels beside it first: the arpeggiator rule
+    // decides whether they show, so nothing may make them visible after it.
+    configureArpEditAndTempoLabels();
     sEditValuesUpdate();
     arpOnToggle.setComponentID ("arpon");
     addAndMakeVisible (arpOnToggle);
@@ -761,8 +763,7 @@ void MainWindow::doLFOWaveActivatesKoobs()
 
 
 // The top bar: master tuning and the microtuner, glide, the voice count with mono
-// retrigger, the pitch-bend range. The arpeggiator's "Edit" toggle and tempo labels
-// are configured with it.
+// retrigger, the pitch-bend range.
 void MainWindow::makeCVoices()
 {
     const int rowPitchBend = paramRow ("pbrange"), rowVoices = paramRow ("numvoices"), rowGlide = paramRow ("gliderate"),
@@ -833,8 +834,6 @@ void MainWindow::makeCVoices()
 
     voiceCountSelector.onChange = [this] { applyVoiceCountRule(); };
     applyVoiceCountRule();
-
-    configureArpEditAndTempoLabels();
 }
 
 // Glide and retrigger only act on a single voice, so they are offered only then.

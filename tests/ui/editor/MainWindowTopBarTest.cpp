@@ -300,6 +300,7 @@ TEST_F (TopBar, EditAndHiCtrlShowAndHideTheirPanels)
 
 TEST_F (TopBar, OpeningTheArpeggiatorEditorHidesThePad)
 {
+    setPlain ("arpon", 1.0f);   // the toggle shows only with the arpeggiator on
     auto& w = buildShowing();
     EXPECT_EQ (w.arpEditToggle.getComponentID(), "arpview");
     EXPECT_TRUE (w.arpEditToggle.isVisible());

@@ -455,3 +455,30 @@ TEST_F (OpenWindow, PaintDrawsBackgroundSendLineSeparatorsAndFrames)
     EXPECT_FALSE (w.darkTheme);
     w.mainLookAndFeel->dark = true;
 }
+
+TEST_F (OpenWindow, ArpeggiatorLabelsStartHiddenWithTheArpeggiatorOff)
+{
+    auto& w = window();
+    ASSERT_LT (plain ("arpon"), 0.5f);
+    const auto labelsShown = [&]
+    {
+        return std::array { w.arpSummaryLabel.isShowing(), w.arpEditToggle.isShowing(), w.hostTempoLabel.isShowing() };
+    };
+    // A few timer ticks, which write the host tempo text, change nothing.
+    velloro::test::runMessageLoopUntil ([] { return false; }, 200);
+    EXPECT_EQ (labelsShown(), (std::array { false, false, false }));
+    EXPECT_FALSE (knob ("arprate")->isShowing());
+
+    // A click on "Arp/Retrig" in the window shows them with the rate knob, a second hides them.
+    const auto centre = w.arpOnToggle.getLocalBounds().getCentre();
+    desktop->click (w.arpOnToggle, centre, juce::ModifierKeys::leftButtonModifier);
+    settle();
+    EXPECT_GE (plain ("arpon"), 0.5f);
+    EXPECT_EQ (labelsShown(), (std::array { true, true, true }));
+    EXPECT_TRUE (knob ("arprate")->isShowing());
+    EXPECT_EQ (w.hostTempoLabel.getText(), "[No host sync ]");
+
+    desktop->click (w.arpOnToggle, centre, juce::ModifierKeys::leftButtonModifier);
+    settle();
+    EXPECT_EQ (labelsShown(), (std::array { false, false, false }));
+}
