@@ -163,6 +163,7 @@ MainWindow::MainWindow (DrovaneAudioProcessor& p, StructSetting* s)
     addChildComponent (valuePopup);
     valuePopup.setLookAndFeel (mainLookAndFeel.get());
     valuePopup.attachToMarkedSliders (*this);
+    keepKeyboardFocusOffControls();
     startTimer (60);
 }
 
@@ -223,6 +224,71 @@ void MainWindow::resized()
     ccWaitingLabel.setBounds (pb.getRight() + 8, pb.getY(), 92, pb.getHeight());
 
     flowButton.setBounds (2, 60, 20, 12);
+}
+
+namespace
+{
+    // The on-screen keyboard first whenever the window itself is asked for a
+    // component to focus; everything else as the framework finds it.
+    class KeyboardFirstTraverser : public juce::KeyboardFocusTraverser
+    {
+    public:
+        KeyboardFirstTraverser (juce::Component& w, juce::Component& k) : window (w), keys (k) {}
+
+        juce::Component* getDefaultComponent (juce::Component* parent) override
+        {
+            if (parent == &window && keys.isShowing() && keys.isEnabled() && keys.getWantsKeyboardFocus())
+                return &keys;
+            return juce::KeyboardFocusTraverser::getDefaultComponent (parent);
+        }
+
+    private:
+        juce::Component& window;
+        juce::Component& keys;
+    };
+}
+
+MainWindow::FocusKeeper::FocusKeeper (MainWindow& w) : window (w)
+{
+    juce::Desktop::getInstance().addFocusChangeListener (this);
+}
+
+MainWindow::FocusKeeper::~FocusKeeper()
+{
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
+}
+
+void MainWindow::FocusKeeper::globalFocusChanged (juce::Component* focused)
+{
+    // A text field that closes gives the focus away rather than to its parent, and
+    // a focused control can go: while the window is the active one, nowhere means
+    // the keyboard. (An inactive window keeps its peer's own record of the focus.)
+    if (focused != nullptr || ! window.isShowing())
+        return;
+    if (auto* peer = window.getPeer(); peer != nullptr && peer->isFocused())
+        window.grabKeyboardFocus();
+}
+
+std::unique_ptr<juce::ComponentTraverser> MainWindow::createKeyboardFocusTraverser()
+{
+    return std::make_unique<KeyboardFirstTraverser> (*this, keyboard);
+}
+
+void MainWindow::keepKeyboardFocusOffControls()
+{
+    const std::function<void (juce::Component&)> visit = [&] (juce::Component& c)
+    {
+        if (&c == &keyboard || &c == &presetsToolbar.savePanel || &c == &presetsToolbar.browser || &c == &brainPanel)
+            return;
+        // Not wanting the focus, a click still passes it on to the keyboard when
+        // nothing in the window has it (see createKeyboardFocusTraverser).
+        if (dynamic_cast<juce::Button*> (&c) != nullptr || dynamic_cast<juce::ComboBox*> (&c) != nullptr
+            || dynamic_cast<kelvarine::SliderXY*> (&c) != nullptr)
+            c.setWantsKeyboardFocus (false);
+        for (auto* child : c.getChildren())
+            visit (*child);
+    };
+    visit (*this);
 }
 
 std::function<void (int)> MainWindow::safeMenuCallback (std::function<void (int)>& handler)

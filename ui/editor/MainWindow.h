@@ -76,6 +76,16 @@ public:
     void resized() override;
     void timerCallback() override;
 
+    // Where the focus goes when it falls back to the window (an overlay or a text
+    // field closing, a click while nothing has it): to the on-screen keyboard, so
+    // that the computer keys play again.
+    std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
+
+    // The window's own buttons, toggles, switches, selectors, the pad and the
+    // toolbar leave the keyboard focus where it is when clicked. The overlays (save
+    // panel, browser, generator panel) keep their own ways.
+    void keepKeyboardFocusOffControls();
+
     // Every pop-up menu of the window delivers its result through this: the result
     // reaches `handler` only while the window exists and the handler is set.
     std::function<void (int)> safeMenuCallback (std::function<void (int)>& handler);
@@ -253,6 +263,17 @@ public:
     // Where the randomizers' numbers come from (tests put a fixed sequence here).
     kelvarine::ParameterRandomizer::RandomSource randomSource = kelvarine::ParameterRandomizer::systemRandom();
     kelvarine::ValuePopup valuePopup;
+
+    // Sees the focus fall to nowhere and hands it to the keyboard (first to go, so
+    // nothing it looks at is gone while it listens).
+    struct FocusKeeper : juce::FocusChangeListener
+    {
+        explicit FocusKeeper (MainWindow&);
+        ~FocusKeeper() override;
+        void globalFocusChanged (juce::Component* focused) override;
+        MainWindow& window;
+    };
+    FocusKeeper focusKeeper { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
 };

@@ -881,6 +881,9 @@ void MainWindow::configureArpEditAndTempoLabels()
     ownTempoLabel.setJustificationType (juce::Justification::centredRight);
     addAndMakeVisible (ownTempoLabel);
     ownTempoLabel.setEditable (false, true, false);
+    // Its editor takes the focus while it is open; once it closes the focus falls
+    // back to the window, and so to the keyboard, instead of staying on the label.
+    ownTempoLabel.setWantsKeyboardFocus (false);
     ownTempoLabel.onTextChange = [this] { ownTempoEdited(); };
     ownTempoLabel.setText (ownTempoText (processor->bpmInternal.load()), juce::dontSendNotification);
 
