@@ -92,7 +92,8 @@ namespace kelvarine
 
         g.setColour (juce::Colour (dark ? 0xdd222222u : 0xddbbbbccu));
         g.fillRoundedRectangle (4.0f, 6.0f, 328.0f, 48.0f, 2.3f);
-        g.setColour (juce::Colour (0xbb8a0e0e));
+        // The same red, lighter on the dark badge, where the deep one cannot be read.
+        g.setColour (juce::Colour (dark ? 0xbbf17474u : 0xbb8a0e0eu));
         g.setFont (getLookAndFeel().getPopupMenuFont());
         g.drawFittedText ("WARP engine", 141, 16, 80, 18, juce::Justification::centred, 1);
 

@@ -1,5 +1,7 @@
 #include "ui/controls/SliderXY.h"
 
+#include "ui/theme/ReadableColour.h"
+
 #include <cmath>
 
 namespace kelvarine
@@ -155,7 +157,7 @@ namespace kelvarine
                 yParam->setValueNotifyingHost (yValue);
             }
 
-            thumbColour = getLookAndFeel().findColour (juce::Slider::thumbColourId);
+            thumbColour = readableThumbColour();
 
             if (pulseFalling)
             {
@@ -187,13 +189,22 @@ namespace kelvarine
     }
 
     //==============================================================================
+    // The look's thumb colour, lighter or darker where it would not stand out from
+    // the pad (the light theme's lavender on the pad's own lavender).
+    juce::Colour SliderXY::readableThumbColour()
+    {
+        const auto& lf = getLookAndFeel();
+        const auto back = darkened (lf.findColour (juce::Slider::trackColourId)).withAlpha (1.0f);
+        return withContrastAgainst (lf.findColour (juce::Slider::thumbColourId), back, 3.0);
+    }
+
     void SliderXY::lookAndFeelChanged()
     {
         auto& lf = getLookAndFeel();
         backColour = darkened (lf.findColour (juce::Slider::trackColourId)).withAlpha (1.0f);
         lineColour = lf.findColour (juce::Slider::textBoxTextColourId).withAlpha (1.0f);
         outlineColour = lf.findColour (juce::Slider::rotarySliderFillColourId).withAlpha (1.0f);
-        thumbColour = lf.findColour (juce::Slider::thumbColourId).withAlpha (1.0f);
+        thumbColour = readableThumbColour().withAlpha (1.0f);
         pulse = 0.0f;
         repaint();
     }

@@ -49,6 +49,7 @@ namespace kelvarine
         bool setValuesFrom (juce::Point<float> p);
         void moveTo (juce::Point<float> p);
         void repaintThumb();
+        juce::Colour readableThumbColour();
 
         juce::Point<float> mousePos;
         juce::Rectangle<float> thumb { 0.0f, 0.0f, 10.0f, 10.0f };

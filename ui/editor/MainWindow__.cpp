@@ -25,10 +25,12 @@ namespace
                                                             BinaryData::kelvarinelogoduotone_pngSize);
     }
 
-    // A dull red that still stands apart from the dark strip.
+    // A dull red that still stands apart from the dark strip: the red of the
+    // contrasting grey (0xff864343) brought up to a lightness that reads there.
     juce::Colour brandLinkColour()
     {
-        return juce::Colour (0xff111111).contrasting (juce::Colours::white.darker (0.9f), 0.1f).withSaturation (0.5f);
+        const auto red = juce::Colour (0xff111111).contrasting (juce::Colours::white.darker (0.9f), 0.1f).withSaturation (0.5f);
+        return red.withLightness (0.55f);
     }
 
     juce::Colour lookColourOrBlack (const juce::LookAndFeel& look, int colourId)
@@ -1157,7 +1159,7 @@ void MainWindow::updateTextBoxColourAndLookAndFeelChange()
     // The strip's grey in the light theme is too light for the dark theme's grey and
     // dull red texts: light ones there.
     brandBar.versionColour = juce::Colour (darkTheme ? 0xff808080u : 0xfff0f0f0u);
-    brandBar.linkColour = darkTheme ? brandLinkColour() : juce::Colour (0xffffc4c4);
+    brandBar.linkColour = darkTheme ? brandLinkColour() : juce::Colour (0xffffd6d6);
     // The generator button stands on the bar's right end.
     brandBar.versionRight = brainButton.getX() > brandBar.getX() ? (float) (brainButton.getX() - brandBar.getX() - 2) : 0.0f;
     brandBar.updateLayout();
@@ -1211,6 +1213,18 @@ void MainWindow::updateTextBoxColourAndLookAndFeelChange()
 
     for (auto* toggle : { &arpEditToggle, &hiCtrlToggle, &microtunerEditToggle })
         toggle->setLookAndFeel (panelButtonLookAndFeel.get());
+    // Their look keeps its dark palette: a translucent dark body with grey text. Over
+    // the light theme's backdrops that grey is too faint, so it is darker on the
+    // bright top band ("Hi-Ctrl") and lighter on the grey strips (the two "Edit").
+    const std::pair<juce::Button*, juce::uint32> panelTexts[] = {
+        { &hiCtrlToggle, 0xff262626 }, { &arpEditToggle, 0xffe8e8e8 }, { &microtunerEditToggle, 0xffe8e8e8 } };
+    for (auto [toggle, lightText] : panelTexts)
+    {
+        if (darkTheme)
+            toggle->removeColour (juce::TextButton::textColourOffId);
+        else
+            toggle->setColour (juce::TextButton::textColourOffId, juce::Colour (lightText));
+    }
 
     presetsToolbar.setPanelsLookAndFeel (toolbarLookAndFeel.get());
 

@@ -76,8 +76,10 @@ namespace kelvarine
 
     OstrelLookAndFeel_V1::ColourScheme OstrelLookAndFeel_V1::getBlueColourScheme()
     {
+        // Highlighted text (entry 6) is black, not white: it stands on the pale
+        // lavender of switched-on buttons and highlighted menu items.
         constexpr juce::uint32 light[10] = { 0xffccccee, 0xaaccccff, 0xff2c414c, 0xff222222, 0xff000000,
-                                             0xff9999ee, 0xffffffff, 0xcc9080ff, 0xffffffff, 0xff000000 };
+                                             0xff9999ee, 0xff000000, 0xcc9080ff, 0xffffffff, 0xff000000 };
         ColourScheme s;
         for (int i = 0; i < numPaletteEntries; ++i)
         {

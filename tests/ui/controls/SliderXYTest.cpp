@@ -267,10 +267,19 @@ TEST_F (PadFixture, DrawsInBothThemes)
         EXPECT_EQ (one.getPixelAt (3, 40), expected);
         EXPECT_EQ (one.getPixelAt (0, 80), juce::Colour (0xff111111));
 
-        // The thumb: its colour from the look-and-feel, brightened by the pulse.
+        // The thumb: its colour from the look-and-feel, brightened by the pulse. The
+        // light look's lavender would hardly show on the pad's: it is lightened, same hue,
+        // until it stands out by 3:1.
         const auto thumb = look.findColour (juce::Slider::thumbColourId);
         const auto inner = one.getPixelAt (52, 61);
-        EXPECT_TRUE (velloro::test::near (inner, thumb.withAlpha (1.0f), 3)) << inner.toDisplayString (true);
+        if (dark)
+            EXPECT_TRUE (velloro::test::near (inner, thumb.withAlpha (1.0f), 3)) << inner.toDisplayString (true);
+        else
+        {
+            EXPECT_GT (inner.getLightness(), thumb.getLightness());
+            EXPECT_NEAR (inner.getHue(), thumb.getHue(), 0.02f);
+        }
+        EXPECT_GE (velloro::test::contrastRatio (inner, expected), 2.99) << inner.toDisplayString (true);
     }
     kelvarine::rewritePanelColours (true);
     pad.setLookAndFeel (nullptr);

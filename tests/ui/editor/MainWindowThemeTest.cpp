@@ -91,7 +91,7 @@ TEST_F (WindowFinish, StripOverTheKeyboard)
     EXPECT_EQ (w.brandBar.linkText, "Velloro");
     EXPECT_EQ (w.brandBar.homePage, kelvarine::BuildInfo::homePage());
     EXPECT_FLOAT_EQ (w.brandBar.linkX, 0.31f);
-    EXPECT_EQ (w.brandBar.linkColour, juce::Colour (0xff864343));
+    EXPECT_EQ (w.brandBar.linkColour, juce::Colour (0xff864343).withLightness (0.55f));   // the dull red, readable
     EXPECT_TRUE (w.brandBar.logo == logo (true));
 
     ASSERT_NE (w.toolbarLookAndFeel, nullptr);
@@ -242,16 +242,17 @@ TEST_F (WindowFinish, StripTextsStayReadableInBothThemes)
         const auto link = bar.linkColour;
         EXPECT_GE (velloro::test::contrastRatio (nameText, strip), 4.5) << nameText.toDisplayString (true);
         EXPECT_GE (velloro::test::contrastRatio (versionText, strip), 3.5) << versionText.toDisplayString (true);
-        EXPECT_GE (velloro::test::contrastRatio (link, strip), dark ? 2.0 : 3.0) << link.toDisplayString (true);
+        EXPECT_GE (velloro::test::contrastRatio (link, strip), 3.0) << link.toDisplayString (true);
         EXPECT_EQ (toolbar.undoButton.getIconColour(), toolbar.undoButton.findColour (juce::TextButton::textColourOffId).withAlpha (1.0f));
 
         if (dark)
         {
-            // The dark theme as it always was: the look's own colours, the bar's grey and dull red.
+            // The dark theme as it always was: the look's own colours, the bar's grey and
+            // dull red (lighter, so that it reads).
             EXPECT_FALSE (toolbar.nameButton.isColourSpecified (juce::TextButton::textColourOffId));
             EXPECT_FALSE (w.brainButton.isColourSpecified (juce::TextButton::textColourOffId));
             EXPECT_EQ (versionText, juce::Colour (0xff808080));
-            EXPECT_EQ (link, juce::Colour (0xff864343));
+            EXPECT_EQ (link, juce::Colour (0xffb26666));
         }
         // The "original" button keeps its own text on its blue.
         EXPECT_FALSE (toolbar.originalButton.isColourSpecified (juce::TextButton::textColourOffId));
