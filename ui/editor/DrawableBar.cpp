@@ -26,13 +26,16 @@ namespace kelvarine
         g.fillAll (juce::Colour (0xdd111111));
         g.setColour (juce::Colour (0xffbbbbbb));
 
+        // The texts run from the margin to just inside the card's right edge, and
+        // wrap there (a text area as wide as the card would run off it).
+        const int textWidth = std::max (0, w - margin - 8);
         const auto menuFont = getLookAndFeel().getPopupMenuFont().withExtraKerningFactor (0.045f);
         g.setFont (menuFont.withHeight (0.054f * (float) h));
-        g.drawFittedText (creditsText, { margin, 0, w, h / 2 }, juce::Justification::topLeft, 4);
-        g.drawFittedText (versionText, { margin, h - h / 2, w, h / 2 }, juce::Justification::topLeft, 2);
+        g.drawFittedText (creditsText, { margin, 0, textWidth, h / 2 }, juce::Justification::topLeft, 4);
+        g.drawFittedText (versionText, { margin, h - h / 2, textWidth, h / 2 }, juce::Justification::topLeft, 2);
 
         g.setFont (menuFont.withHeight (0.046f * (float) h));
-        g.drawFittedText (trademarkNotice, { margin, h - h / 2, w, h / 2 }, juce::Justification::bottomLeft, 4);
+        g.drawFittedText (trademarkNotice, { margin, h - h / 2, textWidth, h / 2 }, juce::Justification::bottomLeft, 4);
 
         g.setColour (juce::Colour (0xbbaaaaaa));
         g.fillRect (4, 4, std::max (0, std::min (w, margin) - 8), std::max (0, h - 8));

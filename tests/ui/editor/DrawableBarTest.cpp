@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 
 #include "BinaryData.h"
+#include "engine/PluginProcessor.h"
 #include "support/DesktopHelpers.h"
 #include "support/TestHelpers.h"
+#include "tests/ui/editor/OpenEditor.h"
 #include "tests/ui/theme/GraphicsProbe.h"
 #include "ui/editor/DrawableBar.h"
+#include "ui/editor/MainWindow.h"
+#include "ui/editor/PluginEditor.h"
 #include "ui/editor/ExternalOpener.h"
 #include "ui/theme/LookAndFeel_SimplyCenteredTextButtons.h"
 #include "ui/theme/Ostrel_LookAndFeel_V2.h"
@@ -270,6 +274,40 @@ TEST_F (BrandBar, AboutBoxFillsTheMiddleOfTheWindowWithTheTexts)
     loose.setSize (342, 24);
     loose.mouseDown (velloro::test::mouseEventOn (loose, loose.aboutArea.getCentre(), juce::ModifierKeys::leftButtonModifier));
     EXPECT_EQ (loose.aboutPopup.getParentComponent(), nullptr);
+}
+
+// The credits wrap inside the card at every window width: no text reaches its right edge.
+TEST (AboutBox, ItsTextsFitInsideTheCardAtEveryWidth)
+{
+    VELLORO_REQUIRE_DISPLAY();
+    for (int width : { 600, 1238, 1920 })
+    {
+        SCOPED_TRACE (width);
+        DrovaneAudioProcessor processor;
+        auto editor = velloro::test::openEditor (processor);
+        editor->setSize (width, editor->getHeight());
+        editor->setTopLeftPosition (0, 0);
+        velloro::test::DesktopWindow desktop (*editor);
+        auto& bar = editor->mainWindow->brandBar;
+        desktop.click (bar, bar.aboutArea.getCentre().roundToInt(), juce::ModifierKeys::leftButtonModifier);
+        auto& box = bar.aboutPopup;
+        ASSERT_TRUE (box.isShowing());   // the pointer stays on the logo
+
+        const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
+        const auto card = editor->getLocalArea (&box, box.getLocalBounds());
+        const float scale = (float) width / 804.0f;
+        const int margin = juce::roundToInt ((float) (box.getParentComponent()->getWidth() / 8) * scale);
+        // The texts' light grey, against the dark card over whatever lies behind it.
+        const auto isText = [] (juce::Colour c) { return c.getBrightness() > 0.55f; };
+        const auto textArea = card.withTrimmedLeft (margin);
+        const auto rightEdge = card.withLeft (card.getRight() - juce::roundToInt (6.0f * scale));
+        EXPECT_GT (velloro::test::countPixels (image, textArea, isText), 200);
+        EXPECT_EQ (velloro::test::countPixels (image, rightEdge, isText), 0);
+        // The credits' wrapped last words ("fonts team)") are there: text in the card's
+        // upper half right of its middle, on the line above the copyright.
+        EXPECT_GT (velloro::test::countPixels (image, card.withTrimmedLeft (card.getWidth() / 2).withHeight (card.getHeight() / 2), isText), 20);
+        velloro::test::savePicture (image, "about-box-" + juce::String (width));
+    }
 }
 
 TEST_F (BrandBar, WithoutALogoThereIsNoAboutSpot)
