@@ -222,9 +222,13 @@ namespace kelvarine
     {
         if (ExternalOpener::openWebAddress (address) == ExternalOpener::Outcome::opened)
             return;
+        showNoBrowserBox (noBrowserMessage);
+    }
+
+    void DrawableBar::showNoBrowserBox (const juce::String& message)
+    {
         // No parent component: the box may outlive the bar.
-        juce::NativeMessageBox::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, noBrowserTitle,
-                                                     noBrowserMessage, nullptr);
+        juce::NativeMessageBox::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, noBrowserTitle, message, nullptr);
     }
 
     //==============================================================================

@@ -85,6 +85,10 @@ namespace kelvarine
 
         static const juce::String noBrowserTitle, noBrowserMessage;
 
+        // The "No browser" box (a native one, with a warning icon) with this message;
+        // the link's own message when it opens nothing, and the window's help links'.
+        static void showNoBrowserBox (const juce::String& message);
+
     private:
         void showAboutPopup();
 

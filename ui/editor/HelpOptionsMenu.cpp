@@ -49,6 +49,16 @@ namespace kelvarine
         return s;
     }
 
+    juce::String HelpOptionsMenu::unopenedDocumentMessage (const juce::File& document)
+    {
+        return "No program opens the help PDF. It is here:\n" + document.getFullPathName();
+    }
+
+    juce::String HelpOptionsMenu::unopenedAddressMessage (const juce::String& address)
+    {
+        return "Website unreachable. Open this address in a browser:\n" + address;
+    }
+
     juce::File HelpOptionsMenu::helpDocument()
     {
         return Platform::bundleResourcesDirectory().getChildFile ("Docs").getChildFile ("Kelvarine_Velloro_Synth.pdf");

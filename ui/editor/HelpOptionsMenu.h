@@ -39,6 +39,11 @@ namespace kelvarine
 
         static const juce::String supportItemText;
 
+        // What the "No browser" box says when nothing opens item 7 or 8: where the
+        // guide or the page is, so that it can be opened by hand.
+        static juce::String unopenedDocumentMessage (const juce::File& document);
+        static juce::String unopenedAddressMessage (const juce::String& address);
+
         // The headers' grey and the two launching items' green and blue are made for
         // the dark menu; the light one takes darker shades of them to stay readable.
         static juce::Colour headerColour (bool darkTheme) noexcept;

@@ -1112,15 +1112,20 @@ void MainWindow::helpOptionsMenuResult (int result)
     showRandomizers = chosen.showRandomizers;
     darkTheme = chosen.darkTheme;
 
+    // Where nothing opens the guide or the page, the box says where they are.
+    using Outcome = kelvarine::ExternalOpener::Outcome;
     if (result == Menu::openHelpDocument)
     {
         // A guide missing from the installation opens nothing and says nothing.
         if (const auto guide = Menu::helpDocument(); guide.existsAsFile())
-            kelvarine::ExternalOpener::openDocument (guide);
+            if (kelvarine::ExternalOpener::openDocument (guide) != Outcome::opened)
+                kelvarine::DrawableBar::showNoBrowserBox (Menu::unopenedDocumentMessage (guide));
     }
     else if (result == Menu::openSupportPage)
     {
-        kelvarine::ExternalOpener::openWebAddress (kelvarine::BuildInfo::supportPage());
+        const auto page = kelvarine::BuildInfo::supportPage();
+        if (kelvarine::ExternalOpener::openWebAddress (page) != Outcome::opened)
+            kelvarine::DrawableBar::showNoBrowserBox (Menu::unopenedAddressMessage (page));
     }
 
     tooltipWindow.tipsEnabled = showTooltips;

@@ -53,11 +53,12 @@ namespace
             ExternalOpener::setHandler ([this] (ExternalOpener::Action a, const juce::String& target)
                                         {
                                             requests.push_back ({ a, target });
-                                            return ExternalOpener::Outcome::opened;
+                                            return outcome;
                                         });
         }
         ~OpenerStub() { ExternalOpener::setHandler ({}); }
         std::vector<std::pair<ExternalOpener::Action, juce::String>> requests;
+        ExternalOpener::Outcome outcome = ExternalOpener::Outcome::opened;
     };
 
     struct WindowFinish : velloro::test::WindowOnProcessor
@@ -332,6 +333,48 @@ TEST_F (WindowFinish, GuideAndSupportPageGoToTheOpener)
     EXPECT_EQ (opener.requests[1].second, kelvarine::BuildInfo::supportPage());
     EXPECT_TRUE (w.darkTheme);
     EXPECT_TRUE (w.showTooltips);
+}
+
+TEST_F (WindowFinish, GuideAndSupportPageSayWhereTheyAreWhenNothingOpensThem)
+{
+    const velloro::test::DisplayTurn turn;   // the box is a window of its own
+    auto& w = build();
+    OpenerStub opener;
+    const auto openBox = []
+    {
+        juce::AlertWindow* found = nullptr;
+        auto& modal = *juce::ModalComponentManager::getInstance();
+        for (int i = 0; i < modal.getNumModalComponents(); ++i)
+            if (auto* alert = dynamic_cast<juce::AlertWindow*> (modal.getModalComponent (i)))
+                found = alert;
+        return found;
+    };
+
+    for (auto outcome : { ExternalOpener::Outcome::noOpener, ExternalOpener::Outcome::failed })
+    {
+        opener.outcome = outcome;
+        const std::pair<int, juce::String> cases[] = { { Menu::openHelpDocument, Menu::helpDocument().getFullPathName() },
+                                                       { Menu::openSupportPage, kelvarine::BuildInfo::supportPage() } };
+        for (const auto& [item, where] : cases)
+        {
+            SCOPED_TRACE (item);
+            w.helpOptionsMenuResult (item);
+            juce::Component::SafePointer<juce::AlertWindow> box;
+            ASSERT_TRUE (velloro::test::runMessageLoopUntil ([&] { return (box = openBox()) != nullptr; }, 3000));
+            EXPECT_EQ (box->getName(), kelvarine::DrawableBar::noBrowserTitle);
+            EXPECT_TRUE (box->getDescription().contains (where)) << box->getDescription();
+            EXPECT_EQ (box->getNumButtons(), 1);
+            box->exitModalState (0);
+            EXPECT_TRUE (velloro::test::runMessageLoopUntil ([&] { return box == nullptr; }));
+        }
+    }
+
+    // Opened, they bring no box.
+    opener.outcome = ExternalOpener::Outcome::opened;
+    w.helpOptionsMenuResult (Menu::openHelpDocument);
+    w.helpOptionsMenuResult (Menu::openSupportPage);
+    velloro::test::runMessageLoopUntil ([] { return false; }, 100);
+    EXPECT_EQ (openBox(), nullptr);
 }
 
 TEST_F (WindowFinish, TheButtonShowsTheMenuWithGreyHeaders)
