@@ -376,14 +376,27 @@ namespace kelvarine
     }
 
     void OstrelLookAndFeel_V1::drawTickBox (juce::Graphics& g, juce::Component& component, float x, float y, float w,
-                                            float h, bool ticked, bool, bool, bool)
+                                            float h, bool ticked, bool enabled, bool, bool)
     {
-        g.setColour (component.findColour (juce::ToggleButton::tickDisabledColourId));
-        g.drawRoundedRectangle (x, y, w, h, 4.0f, 1.0f);
+        // The outline in the full tick colour while enabled and inside the box's
+        // edge, so that an empty box shows on its list and not as a faint blur.
+        g.setColour (component.findColour (enabled ? juce::ToggleButton::tickColourId : juce::ToggleButton::tickDisabledColourId));
+        g.drawRoundedRectangle (juce::Rectangle<float> (x, y, w, h).reduced (0.5f), 4.0f, 1.0f);
         if (ticked)
         {
-            g.setColour (component.findColour (juce::ToggleButton::tickColourId));
-            g.fillRoundedRectangle (x + 1.0f, y + 1.0f, juce::jmax (0.0f, w - 2.0f), juce::jmax (0.0f, h - 2.0f), 4.0f);
+            // Filled, with a tick cut into it in black or white: a filled box alone
+            // reads as an empty light one (the device dialog's channel lists).
+            const auto fill = component.findColour (juce::ToggleButton::tickColourId);
+            const juce::Rectangle<float> inner (x + 1.0f, y + 1.0f, juce::jmax (0.0f, w - 2.0f), juce::jmax (0.0f, h - 2.0f));
+            g.setColour (fill);
+            g.fillRoundedRectangle (inner, 4.0f);
+            const auto tick = getTickShape (1.0f);
+            const auto tickArea = inner.reduced (inner.getWidth() * 0.2f, inner.getHeight() * 0.22f);
+            if (! tickArea.isEmpty())
+            {
+                g.setColour (fill.withAlpha (1.0f).contrasting (1.0f));
+                g.fillPath (tick, tick.getTransformToScaleToFit (tickArea, true));
+            }
         }
     }
 

@@ -1,8 +1,10 @@
 // Text buttons, their fonts and text, and tick boxes of the main look-and-feel.
 #include <gtest/gtest.h>
 
+#include "support/DesktopHelpers.h"
 #include "tests/ui/theme/GraphicsProbe.h"
 #include "ui/theme/Ostrel_LookAndFeel_V1.h"
+#include "ui/theme/Ostrel_LookAndFeel_V2.h"
 
 using kelvarine::OstrelLookAndFeel_V1;
 using velloro::test::Probe;
@@ -101,16 +103,65 @@ TEST_F (ButtonFixture, TextIsCentredOnOneLineAndSkippedWhenTooNarrow)
     EXPECT_TRUE (narrow.renderer.glyphs.empty());
 }
 
-TEST_F (ButtonFixture, TickBoxFillsInsteadOfTicking)
+TEST_F (ButtonFixture, TickBoxFillsAndShowsATickInTheContrastingColour)
 {
+    const auto ink = [] (juce::Colour c) { return c.getAlpha() == 255 && c.getBrightness() < 0.2f; };
+    const auto fill = [] (juce::Colour c) { return c == juce::Colours::white; };
     button.setColour (juce::ToggleButton::tickColourId, juce::Colours::white);
     button.setColour (juce::ToggleButton::tickDisabledColourId, juce::Colours::red);
-    Probe off (20, 20), on (20, 20);
+    Probe off (20, 20), on (20, 20), greyed (20, 20);
     lf.drawTickBox (off.g, button, 0, 0, 20, 20, false, true, false, false);
     lf.drawTickBox (on.g, button, 0, 0, 20, 20, true, true, false, false);
+    lf.drawTickBox (greyed.g, button, 0, 0, 20, 20, false, false, false, false);
     EXPECT_EQ (off.at (10, 10).getAlpha(), 0);
-    EXPECT_EQ (on.at (10, 10), juce::Colours::white);
-    EXPECT_EQ (on.at (4, 10), juce::Colours::white);   // filled, not a tick shape
+    EXPECT_EQ (off.at (0, 10), juce::Colours::white);      // the outline, a whole pixel inside the edge
+    EXPECT_EQ (greyed.at (0, 10), juce::Colours::red);     // disabled: the disabled tick colour
+    EXPECT_EQ (velloro::test::countPixels (off.image, { 2, 2, 16, 16 }, ink), 0);
+    EXPECT_EQ (on.at (3, 10), juce::Colours::white);   // filled to its outline
+    EXPECT_EQ (on.at (16, 16), juce::Colours::white);
+    EXPECT_GT (velloro::test::countPixels (on.image, { 2, 2, 16, 16 }, fill), 100);
+    EXPECT_GT (velloro::test::countPixels (on.image, { 2, 2, 16, 16 }, ink), 8);   // and the tick in black
+
+    // On a black fill the tick is white.
+    button.setColour (juce::ToggleButton::tickColourId, juce::Colours::black);
+    Probe dark (20, 20);
+    lf.drawTickBox (dark.g, button, 0, 0, 20, 20, true, true, false, false);
+    EXPECT_EQ (dark.at (3, 10), juce::Colours::black);
+    EXPECT_GT (velloro::test::countPixels (dark.image, { 2, 2, 16, 16 }, fill), 8);
+}
+
+// The device dialog's channel lists draw their boxes on a list: in either theme a
+// ticked box and its tick, and an empty box's outline against the list, all read.
+TEST (OstrelLookAndFeelV1Toggle, TickBoxesOfAListReadInBothThemes)
+{
+    for (bool dark : { true, false })
+    {
+        SCOPED_TRACE (dark ? "dark" : "light");
+        kelvarine::OstrelLookAndFeel_V2 look;
+        velloro::test::applyTheme (look, dark);
+        juce::ListBox list;
+        list.setLookAndFeel (&look);
+        const auto behind = look.findColour (juce::ResizableWindow::backgroundColourId)
+                                .overlaidWith (look.findColour (juce::ListBox::backgroundColourId));
+        Probe on (20, 20), off (20, 20);
+        on.g.fillAll (behind);
+        off.g.fillAll (behind);
+        look.drawTickBox (on.g, list, 2, 2, 16, 16, true, true, false, false);
+        look.drawTickBox (off.g, list, 2, 2, 16, 16, false, true, false, false);
+
+        const auto fill = on.at (4, 10);   // inside the outline, beside the tick
+        juce::Colour tick = fill;
+        for (int y = 4; y < 16; ++y)
+            for (int x = 4; x < 16; ++x)
+                if (velloro::test::contrastRatio (on.at (x, y), fill) > velloro::test::contrastRatio (tick, fill))
+                    tick = on.at (x, y);
+        EXPECT_GE (velloro::test::contrastRatio (tick, fill), 4.5);
+        EXPECT_GE (velloro::test::contrastRatio (fill, behind), 3.0);
+        EXPECT_GE (velloro::test::contrastRatio (off.at (2, 10), behind), 3.0);   // the empty box's outline
+        EXPECT_EQ (off.at (10, 10), behind);
+        list.setLookAndFeel (nullptr);
+    }
+    kelvarine::rewritePanelColours (true);
 }
 
 TEST (OstrelLookAndFeelV1Toggle, FrameworkLayoutWithOurTickBox)
