@@ -2,7 +2,8 @@
 # Playing the real standalone application: a mouse press on a key of the on-screen
 # keyboard sounds at that key's pitch on the application's JACK output while it is
 # held, and so does "a" on the computer keyboard (note 60) once the click has given
-# the keyboard the focus; each note ends when its key is let go.
+# the keyboard the focus; each note ends when its key is let go. A click on a button
+# ("»", the next preset) leaves the focus with the keyboard: "a" still sounds.
 #   keyboard_playing_test.sh PATH-TO-THE-STANDALONE
 # Exit 77 (skipped) when a tool it needs is missing; scripts/setup installs them.
 set -uo pipefail
@@ -10,7 +11,7 @@ app=$1
 here=$(dirname "$0")
 source "$here/app_session.sh"
 
-start_session xdotool jack_rec python3
+start_session xdotool jack_rec python3 import convert compare
 start_app "$app"
 find_window
 wait_for_content_size 1238 677
@@ -85,5 +86,39 @@ wait_for_silence "the note of the mouse press did not end after its release"
 held_at_pitch "$work/key.wav" 261.63 hold_key_a || fail "\"a\" did not sound at 261.63 Hz"
 wait_for_silence "the note of \"a\" did not end after its release"
 
+# "»" in the preset toolbar (the toolbar at 322, 382 on the design grid; the button
+# 353 .. 381 along it): the next preset loads and the keys keep playing.
+# The preset's name (the toolbar's name button, 402 .. 647 x 383 .. 405) as shown.
+name_shot() {
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  read -r nx ny < <(to_window 402 383)
+  read -r nr nb < <(to_window 647 405)
+  import -window root "$work/screen.png" 2>/dev/null
+  convert "$work/screen.png" -crop "$((nr - nx))x$((nb - ny))+$((X + nx))+$((Y + ny))" +repage "$1"
+}
+name_shot "$work/name-before.png"
+xdotool mousemove --window "$window" $(to_window 689 394) click 1
+name_changed() {
+  name_shot "$work/name-after.png"
+  [ "$(compare -metric AE "$work/name-before.png" "$work/name-after.png" null: 2>&1 | cut -d' ' -f1)" != 0 ]
+}
+wait_for 50 name_changed || fail "the click on \"»\" loaded no other preset"
+sounds_while_held() {
+  local file=$1 verdict
+  for ((attempt = 0; attempt < 5; ++attempt)); do
+    wait_for_silence "the next preset sounds before any key is played"
+    record_while 3 "$file" hold_key_a
+    verdict=$(python3 "$here/recording_pitch.py" sounds "$file") && { echo "$verdict"; return 0; }
+    echo "$verdict"
+    case "$verdict" in
+      *"no sound at all"*) ;;   # a press that went missing while the preset loaded: again
+      *) return 1 ;;
+    esac
+  done
+  return 1
+}
+sounds_while_held "$work/after-next.wav" || fail "\"a\" was silent after a click on \"»\""
+wait_for_silence "the note of \"a\" did not end after its release"
+
 no_sanitizer_report || fail "the sanitizers reported errors"
-echo "PASS: the on-screen and the computer keyboard play at their keys' pitches"
+echo "PASS: the on-screen and the computer keyboard play at their keys' pitches, also after a click on a button"

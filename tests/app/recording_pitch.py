@@ -4,6 +4,7 @@
   recording_pitch.py held FILE.wav HZ   the recording starts silent, then sounds, and
                                         its strongest partial while sounding is HZ
                                         (within a quarter of a semitone)
+  recording_pitch.py sounds FILE.wav    the recording starts silent, then sounds (at any pitch)
   recording_pitch.py silent FILE.wav    nothing sounds in the recording
 
 Prints what it measured; exits 0 when the recording is as asked, 1 otherwise.
@@ -95,6 +96,21 @@ def held(path, expected):
     return level > 5 * SOUND and abs(cents) < 25
 
 
+def sounds(path):
+    x, rate = load(path)
+    block = rate // 100
+    onset = next((i for i in range(0, len(x) - block, block) if rms(x[i : i + block]) > SOUND), None)
+    if onset is None:
+        print(f"{path}: no sound at all")
+        return False
+    if onset < rate // 20:
+        print(f"{path}: already sounding {onset / rate:.2f} s in, before the key")
+        return False
+    level = rms(x[onset : onset + rate // 2])
+    print(f"{path}: sound from {onset / rate:.2f} s, level {level:.4f}")
+    return True
+
+
 def silent(path):
     x, _ = load(path)
     peak = max((abs(v) for v in x), default=0.0)
@@ -105,6 +121,8 @@ def silent(path):
 if __name__ == "__main__":
     if len(sys.argv) == 4 and sys.argv[1] == "held":
         ok = held(sys.argv[2], float(sys.argv[3]))
+    elif len(sys.argv) == 3 and sys.argv[1] == "sounds":
+        ok = sounds(sys.argv[2])
     elif len(sys.argv) == 3 and sys.argv[1] == "silent":
         ok = silent(sys.argv[2])
     else:
