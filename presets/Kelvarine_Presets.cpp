@@ -534,6 +534,18 @@ namespace kelvarine
         selectedName = program->metadata.name;
     }
 
+    void PresetManager::amendLoadedState (juce::RangedAudioParameter& parameter, float normalisedValue)
+    {
+        const juce::ScopedValueSetter<bool> loading (loadingState, true);
+        parameter.setValueNotifyingHost (normalisedValue);
+
+        // Left to the parameter state's timer, the value would reach the tree through
+        // the undo manager, as an edit.
+        auto node = apvts.state.getChildWithProperty (idProperty, parameter.getParameterID());
+        if (node.isValid())
+            node.setProperty (valueProperty, parameter.convertFrom0to1 (parameter.getValue()), nullptr);
+    }
+
     void PresetManager::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&)
     {
         if (loadingState || modifiedLatch)

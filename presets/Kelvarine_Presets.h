@@ -98,6 +98,11 @@ namespace kelvarine
         juce::ValueTree cleanStateForSaving (const juce::ValueTree& state);
         void adoptRestoredState (juce::ValueTree restored);
 
+        // Sets a parameter as part of the load just made, as when the window puts a
+        // loaded value onto the grid it shows: the state takes it at once and without
+        // the undo manager, and the program is not marked modified.
+        void amendLoadedState (juce::RangedAudioParameter&, float normalisedValue);
+
         void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
 
         static const juce::String extension;

@@ -1,5 +1,6 @@
 #include "presets/PresetGenerator.h"
 
+#include "engine/PitchGrid.h"
 #include "engine/TextNumbers.h"
 
 namespace kelvarine::PresetGenerator
@@ -48,6 +49,10 @@ namespace kelvarine::PresetGenerator
             result.status = failedText;
             return result;
         }
+
+        // On the window's grid already: the window would move it after the step, out of
+        // the step's reach, and the compare would come back to another sound.
+        PitchGrid::snapStoredState (result.generated, apvts);
 
         if (undoManager != nullptr)
         {

@@ -36,8 +36,9 @@ namespace kelvarine::PresetGenerator
     // children) that names a parameter, through the host-notifying call.
     void applyParameterTree (const juce::ValueTree& tree, juce::AudioProcessorValueTreeState& apvts);
 
-    // The Generate button: checks the inputs, generates, and applies the result as
-    // one undoable step after clearing the history (when an undo manager is given).
+    // The Generate button: checks the inputs, generates, puts the Pitch on the grid
+    // of the generated model and tracking, and applies the result as one undoable
+    // step after clearing the history (when an undo manager is given).
     Result generateAndApply (Brain& brain, juce::AudioProcessorValueTreeState& apvts, juce::UndoManager* undoManager,
                              double randomness, const std::vector<TagRow>& rows);
 }

@@ -43,8 +43,9 @@ namespace kelvarine
         resized();
     }
 
-    void ButtonsSetN::setupAsync (juce::RangedAudioParameter& parameter, juce::UndoManager* undoManager)
+    void ButtonsSetN::setupAsync (juce::RangedAudioParameter& parameter, juce::UndoManager* um)
     {
+        undoManager = um;
         attachment = std::make_unique<juce::ParameterAttachment> (parameter, [this] (float value) { parameterChanged (value); },
                                                                   undoManager);
         attachment->sendInitialUpdate();
@@ -52,22 +53,28 @@ namespace kelvarine
 
     void ButtonsSetN::parameterChanged (float value)
     {
+        // Where the change comes from is only known inside it.
+        const bool fromUndoOrRedo = undoManager != nullptr && undoManager->isPerformingUndoRedo();
+
         // Never select inside the change itself: after it, on the message thread.
-        juce::MessageManager::callAsync ([row = juce::Component::SafePointer<ButtonsSetN> (this), value]
+        juce::MessageManager::callAsync ([row = juce::Component::SafePointer<ButtonsSetN> (this), value, fromUndoOrRedo]
         {
             if (row != nullptr)
-                row->showValue (value);
+                row->showValue (value, fromUndoOrRedo);
         });
     }
 
-    void ButtonsSetN::showValue (float value)
+    void ButtonsSetN::showValue (float value, bool fromUndoOrRedo)
     {
         const int index = nearestIndexHalfEven (value);
         if (index >= 0 && index < numItems)
             buttons[(size_t) index].setToggleState (true, juce::dontSendNotification);
 
         if (isVisible() && onChange && isShowing())
+        {
+            const juce::ScopedValueSetter<bool> origin (changeIsUndoOrRedo, fromUndoOrRedo);
             onChange (index);
+        }
     }
 
     void ButtonsSetN::resized()

@@ -38,6 +38,8 @@ namespace kelvarine
 
         // Told the index after a parameter change has reached a showing row.
         std::function<void (int)> onChange;
+        // True while `onChange` runs for a value that an undo or redo brought back.
+        bool changeIsUndoOrRedo = false;
         std::array<IgnoresTooltipCopyClick<juce::TextButton>, maxItems> buttons;
         int numItems = 0;
         // Last, so it is destroyed first: no callback reaches a half-destroyed row.
@@ -45,7 +47,9 @@ namespace kelvarine
 
     private:
         void parameterChanged (float value);
-        void showValue (float value);
+        void showValue (float value, bool fromUndoOrRedo);
+
+        juce::UndoManager* undoManager = nullptr;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ButtonsSetN)
     };

@@ -164,11 +164,17 @@ MainWindow::MainWindow (DrovaneAudioProcessor& p, StructSetting* s)
     valuePopup.setLookAndFeel (mainLookAndFeel.get());
     valuePopup.attachToMarkedSliders (*this);
     keepKeyboardFocusOffControls();
+
+    // The sound the window opens on came by a load too.
+    loadWatcher.onLoad = [this] { loadArrived(); };
+    apvts->state.addListener (&loadWatcher);
+    loadArrived();
     startTimer (60);
 }
 
 MainWindow::~MainWindow()
 {
+    apvts->state.removeListener (&loadWatcher);
     waveView.removeParameterListeners();
     stopTimer();
 

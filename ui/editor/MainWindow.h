@@ -106,7 +106,16 @@ public:
     void buildSoundControls();
     void createTopSliders();
     void setOscControlsVisibility (bool dwpm);
-    void updatePitchMulti1Range();
+
+    // How the pitch grid moves a Pitch that lies off it: as an edit (one gesture), as
+    // part of the load that brought the sound (no undo step, not a change of the
+    // sound), or not at all (the value came back through undo or redo, which return
+    // what they recorded).
+    enum class PitchSnap { asEdit, intoLoad, none };
+    void updatePitchMulti1Range (PitchSnap snap = PitchSnap::asEdit);
+    PitchSnap pitchSnapAfter (const kelvarine::ButtonsSetN& row) const;
+    // A preset load or a restored state replaced the sound (also the sound the window opens on).
+    void loadArrived();
     void sEditValuesUpdate();
     void applyVisibilityStateArp();
     void showArpEditor (bool shown);
@@ -151,6 +160,17 @@ public:
     //==============================================================================
     // Members in construction order; they are destroyed in reverse, so the
     // look-and-feels outlive every child and each attachment dies before its control.
+    // Hears every replacement of the parameter state: a preset load or a restored state.
+    struct LoadWatcher : public juce::ValueTree::Listener
+    {
+        std::function<void()> onLoad;
+        void valueTreeRedirected (juce::ValueTree&) override
+        {
+            if (onLoad)
+                onLoad();
+        }
+    };
+
     myToolTipWindow tooltipWindow;
     StructSetting* setting = nullptr;
     int currentWidth = 1024;
@@ -242,6 +262,8 @@ public:
     std::unique_ptr<ComboBoxAttachment> pitchBendAttachment, voiceCountAttachment;
     kelvarine::ButtonsSetN pitchTrackRow, oscModelRow;
     bool oscModelIsDwpm = false;
+    // From a load until its pitch lies on the grid.
+    bool loadAwaitsPitchGrid = false;
     juce::Rectangle<int> savedPulseMixBounds;
 
     kelvarine::NameDisplay lfoCaption { "Mix" };
@@ -263,6 +285,7 @@ public:
     // Where the randomizers' numbers come from (tests put a fixed sequence here).
     kelvarine::ParameterRandomizer::RandomSource randomSource = kelvarine::ParameterRandomizer::systemRandom();
     kelvarine::ValuePopup valuePopup;
+    LoadWatcher loadWatcher;
 
     // Sees the focus fall to nowhere and hands it to the keyboard (first to go, so
     // nothing it looks at is gone while it listens).

@@ -3,6 +3,7 @@
 #include "ui/editor/MainWindow.h"
 
 #include "BinaryData.h"
+#include "engine/PitchGrid.h"
 #include "engine/PluginProcessor.h"
 #include "engine/TextNumbers.h"
 #include "ui/editor/BuildInfo.h"
@@ -235,12 +236,12 @@ void MainWindow::buildSoundControls()
     }
     // The opposite of the model, so that the model switch acts on its first call.
     oscModelIsDwpm = processor->getRawValue (paramRow ("oscchoice")) <= 0.5f;
-    pitchTrackRow.onChange = [this] (int) { updatePitchMulti1Range(); };
+    pitchTrackRow.onChange = [this] (int) { updatePitchMulti1Range (pitchSnapAfter (pitchTrackRow)); };
     oscModelRow.onChange = [this] (int index)
     {
         if (! isShowing())
             return;
-        updatePitchMulti1Range();
+        updatePitchMulti1Range (pitchSnapAfter (oscModelRow));
         setOscControlsVisibility (index == 1);
     };
     addChildComponent (numberReadout);
@@ -384,14 +385,6 @@ namespace
     {
         auto* parameter = state.getParameter (id);
         return parameter != nullptr ? parameter->getValue() : 0.0f;
-    }
-
-    // Equal within a float's precision at their magnitude (or both next to zero).
-    bool nearlyEqual (float a, float b)
-    {
-        const float tolerance = std::max (std::numeric_limits<float>::min(),
-                                          std::numeric_limits<float>::epsilon() * std::max (std::abs (a), std::abs (b)));
-        return std::abs (a - b) <= tolerance;
     }
 
 }
@@ -654,7 +647,7 @@ void MainWindow::showSend2TargetFromParameter()
     keepColoursForTheSendLFOSwitch();
 }
 
-void MainWindow::updatePitchMulti1Range()
+void MainWindow::updatePitchMulti1Range (PitchSnap snap)
 {
     auto* knob = knobs[(size_t) rowPitch].get();
     if (! isShowing() || knob == nullptr)
@@ -667,40 +660,47 @@ void MainWindow::updatePitchMulti1Range()
         return;
     }
 
-    // The grid of the pitch (DWPM: the multiplier) in eighths, semitones or partials.
-    const float v = pitch->getValue();
-    std::optional<float> target;
-    if (normalisedValue (*apvts, "oscchoice") > 0.5f)
-    {
-        knob->setRange (0.0, 1.0, 0.125);
-        target = std::nearbyint (v * 8.0f + 0.000000015f) / 8.0f;
-    }
-    else
-    {
-        const int tracking = (int) (normalisedValue (*apvts, "md1") * 2.0f + 0.5f);
-        if (tracking == 2)
-        {
-            knob->setRange (0.0, 1.0, 1.0 / 11.0);
-            target = std::round (11.0f * v + 0.000000015f) / 11.0f;
-        }
-        else if (tracking == 1)
-        {
-            knob->setRange (0.0, 1.0, 1.0 / 24.0);
-            target = std::round (24.0f * v + 0.000000015f) / 24.0f;
-        }
-        else if (tracking == 0)
-        {
-            knob->setRange (0.0, 1.0, 0.0);
-        }
-    }
+    // The grid of the pitch (DWPM: the multiplier) in eighths, partials or semitones.
+    const auto grid = PitchGrid::forModel (normalisedValue (*apvts, "oscchoice"), normalisedValue (*apvts, "md1"));
+    if (grid.known)
+        knob->setRange (0.0, 1.0, grid.steps > 0 ? 1.0 / (double) grid.steps : 0.0);
 
-    if (target.has_value() && ! nearlyEqual (*target, v))
+    if (const auto target = PitchGrid::moveOntoGrid (grid, pitch->getValue()); target.has_value())
     {
-        pitch->beginChangeGesture();
-        pitch->setValueNotifyingHost (*target);
-        pitch->endChangeGesture();
+        if (snap == PitchSnap::asEdit)
+        {
+            pitch->beginChangeGesture();
+            pitch->setValueNotifyingHost (*target);
+            pitch->endChangeGesture();
+        }
+        else if (snap == PitchSnap::intoLoad)
+        {
+            processor->presetManager.amendLoadedState (*pitch, *target);
+        }
     }
     knob->updateText();
+}
+
+MainWindow::PitchSnap MainWindow::pitchSnapAfter (const kelvarine::ButtonsSetN& row) const
+{
+    // Undo and redo bring back what they recorded, which was on its grid then.
+    if (row.changeIsUndoOrRedo)
+        return PitchSnap::none;
+    return loadAwaitsPitchGrid ? PitchSnap::intoLoad : PitchSnap::asEdit;
+}
+
+void MainWindow::loadArrived()
+{
+    // The rows hear the load's values after it, each by a posted message, and so does
+    // this: whichever comes first brings the pitch onto the grid as part of the load.
+    loadAwaitsPitchGrid = true;
+    juce::MessageManager::callAsync ([window = juce::Component::SafePointer<MainWindow> (this)]
+    {
+        if (window == nullptr)
+            return;
+        window->updatePitchMulti1Range (PitchSnap::intoLoad);
+        window->loadAwaitsPitchGrid = false;
+    });
 }
 
 void MainWindow::sEditValuesUpdate()
