@@ -313,7 +313,14 @@ namespace kelvarine
 
     void PresetsMetadataTable::cellClicked (int rowNumber, int, const juce::MouseEvent&)
     {
-        if (autoload && rowNumber >= 0)
+        if (! autoload || rowNumber < 0)
+            return;
+
+        // The sound already loaded, with changes since: loading it again would throw
+        // them and their undo history away (the first click of a double-click too).
+        const auto* preset = presetAt (rowNumber);
+        const bool loadedAndChanged = preset != nullptr && preset == presetManager.selected && presetManager.program->modified;
+        if (! loadedAndChanged)
             presetManager.selectPreset ((size_t) rowNumber);
     }
 

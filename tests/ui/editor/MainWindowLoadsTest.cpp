@@ -1,7 +1,8 @@
-// Loading a sound through the open window is not an edit: the start-up sound and
-// every factory preset as the toolbar loads it, "update" right after a load, a preset
-// and a state from elsewhere whose pitch lies off the window's grid, undo and redo,
-// and the compare after Generate.
+// Loading a sound through the open window is not an edit, and what the user made is
+// not lost behind their back: the start-up sound and every factory preset as the
+// toolbar loads it, "update" right after a load, a preset and a state from elsewhere
+// whose pitch lies off the window's grid, undo and redo, the compare after Generate
+// and a click on the loaded preset's row.
 #include <gtest/gtest.h>
 
 #include "engine/PitchGrid.h"
@@ -390,4 +391,47 @@ TEST_F (LoadsWindow, GenerateThenUndoAllAndRedoAllComeBackToTheGeneratedSound)
         EXPECT_EQ (sound(), generated);
         expectCompare ("undo all", 1, 0);
     }
+}
+
+TEST_F (LoadsWindow, AClickOnTheLoadedChangedPresetsRowKeepsTheSoundAndItsHistory)
+{
+    auto& w = window();
+    choose (w.pitchTrackRow, 2);   // an edit of the loaded Velloro Space
+    ASSERT_TRUE (library().program->modified);
+    expectCompare ("undo all", 1, 0);
+    const auto edited = sound();
+    const auto* loaded = library().selected;
+
+    auto& browser = toolbar().browser;
+    toolbar().nameButton.triggerClick();
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return browser.isShowing(); }));
+    auto& table = browser.presetTable;
+    ASSERT_TRUE (table.autoload);
+    ASSERT_TRUE (library().selectedIndex.has_value());
+    const int row = (int) *library().selectedIndex;
+    ASSERT_EQ (table.presetAt (row), loaded);
+    runMessageLoopUntil ([] { return false; }, 200);   // the fade-in
+
+    // A double-click on its name: the first click keeps the sound, the second edits the cell.
+    const auto cell = table.table.getCellPosition (1, row, true).getCentre();
+    desktop->click (table.table, cell, juce::ModifierKeys::leftButtonModifier);
+    EXPECT_EQ (library().selected, loaded);   // a load would have come within the click
+    EXPECT_EQ (sound(), edited);
+    desktop->click (table.table, cell, juce::ModifierKeys::leftButtonModifier);
+    settle();
+    EXPECT_TRUE (table.editor.isBeingEdited());
+    EXPECT_EQ (sound(), edited);
+    expectCompare ("undo all", 1, 0);
+    EXPECT_TRUE (library().program->modified);
+    table.editor.hideEditor (true);
+
+    // Any other row loads as before.
+    const int other = row == 0 ? 1 : 0;
+    runMessageLoopUntil ([] { return false; }, 600);   // not a double-click with the clicks above
+    desktop->click (table.table, table.table.getCellPosition (1, other, true).getCentre(), juce::ModifierKeys::leftButtonModifier);
+    settle();
+    ASSERT_NE (library().selected, nullptr);
+    EXPECT_EQ (library().selected, table.presetAt (other));
+    EXPECT_FALSE (library().program->modified);
+    EXPECT_TRUE (history().getUndoDescriptions().isEmpty());
 }
