@@ -230,7 +230,36 @@ namespace kelvarine
         const auto backup = getBackupFile();
         if (! dataFile.existsAsFile() || backup.getFullPathName().equalsIgnoreCase (dataFile.getFullPathName()))
             return false;
+
+        // Clearing an empty database twice must not cost the backup of the full one.
+        if (entriesIn (dataFile) == 0)
+            return true;
+
+        // What an older backup holds (or may hold, when it cannot be read) stays too.
+        if (backup.existsAsFile() && entriesIn (backup) != 0 && ! backup.moveFileTo (backup.getNonexistentSibling (true)))
+            return false;
+
         return dataFile.copyFileTo (backup);
+    }
+
+    std::optional<int> Brain::entriesIn (const juce::File& file)
+    {
+        if (! file.existsAsFile())
+            return std::nullopt;
+
+        const auto xml = StoredXmlReader::parseFile (file, dataFileLimits);
+        if (xml == nullptr || xml->getTagName() != "BRAIN_DATA")
+            return std::nullopt;
+
+        int n = 0;
+        for (auto* entry : xml->getChildWithTagNameIterator ("ENTRY"))
+            n += entry != nullptr ? 1 : 0;
+        return n;
+    }
+
+    int Brain::countEntries (const juce::File& file)
+    {
+        return entriesIn (file).value_or (0);
     }
 
     juce::ValueTree Brain::generate (const std::vector<TagBlendEntry>& blend, float randomness)

@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <functional>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -42,9 +43,18 @@ namespace kelvarine
         // After a change of `database.entries`: weights, notification, save.
         void commitDatabaseChange();
 
-        // The backup beside the data file, and the copy the clear-all action makes.
+        // The backup beside the data file, and the copy the clear-all action makes of
+        // the data file right before it empties the database. No backup is ever
+        // replaced by less: a data file without entries is not copied (the backup keeps
+        // what it holds), and a backup that holds entries first moves to the next
+        // numbered name beside it ("brain_data_backup(2).qbd"). False when the copy or
+        // the move failed.
         juce::File getBackupFile() const;
         bool copyDataFileToBackup() const;
+
+        // How many rated sounds a database file holds: 0 for none and for a file that
+        // is missing or cannot be read.
+        static int countEntries (const juce::File&);
 
         // A copy of the parameter state with a generated sound, or an invalid tree.
         juce::ValueTree generate (const std::vector<TagBlendEntry>& blend, float randomness);
@@ -75,6 +85,9 @@ namespace kelvarine
         juce::StringArray excludedIds;
 
     private:
+        // None for a file that is missing or cannot be read.
+        static std::optional<int> entriesIn (const juce::File&);
+
         JUCE_DECLARE_NON_COPYABLE (Brain)
     };
 }

@@ -148,6 +148,40 @@ TEST_F (BrainFiles, UnreadableDatabaseIsLeftAloneAndTheBackupKeepsGoodContent)
     EXPECT_EQ (b.getBackupFile().loadFileAsString(), b.dataFile.loadFileAsString());
 }
 
+// The clear-all copy never puts less over a backup: an empty database is not copied,
+// and a backup that holds sounds, or may (it cannot be read), moves to a numbered name.
+TEST_F (BrainFiles, TheClearAllCopyReplacesNoBackup)
+{
+    const juce::String none = "<BRAIN_DATA><WEIGHTS/></BRAIN_DATA>";
+    const juce::String one = "<BRAIN_DATA><ENTRY name=\"a\" tag=\"t\"/><WEIGHTS/></BRAIN_DATA>";
+    const juce::String two = "<BRAIN_DATA><ENTRY name=\"a\" tag=\"t\"/><ENTRY name=\"b\" tag=\"t\"/><WEIGHTS/></BRAIN_DATA>";
+    const juce::String damaged = "<BRAIN_DATA><ENTRY name=\"a\" ta";
+    struct Case { juce::String backup, data, backupAfter, numberedAfter; };
+    const Case cases[] = {
+        { {}, two, two, {} },           // the first backup
+        { two, none, two, {} },         // nothing to back up: the backup stays
+        { none, one, one, {} },         // a backup without sounds is replaced
+        { two, one, one, two },         // the older backup moves aside
+        { damaged, one, one, damaged }, // so does one that cannot be read
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ((c.backup + " | " + c.data).toStdString());
+        const auto backup = brain->getBackupFile();
+        const auto numbered = backup.getSiblingFile ("brain_data_backup(2).qbd");
+        backup.deleteFile();
+        numbered.deleteFile();
+        if (c.backup.isNotEmpty())
+            write (backup, c.backup);
+        write (brain->dataFile, c.data);
+
+        EXPECT_TRUE (brain->copyDataFileToBackup());
+        EXPECT_EQ (backup.loadFileAsString(), c.backupAfter);
+        EXPECT_EQ (numbered.existsAsFile() ? numbered.loadFileAsString() : juce::String(), c.numberedAfter);
+        EXPECT_EQ (kelvarine::Brain::countEntries (brain->dataFile), c.data == two ? 2 : c.data == one ? 1 : 0);
+    }
+}
+
 // Files that made the framework's parser overflow its stack or read past its buffer.
 TEST_F (BrainFiles, DeepOrCutFilesLoadNothingAndStayAsTheyAre)
 {

@@ -34,6 +34,7 @@ namespace kelvarine
         "Choosing \"Avoid\" tells the 'Tindrel' what you do not like.\n\n"
         "2) Click \"Add Current\" to save. The more presets you add, the better 'Tindrel' learns your taste.\t\n");
     const juce::String BrainComponent::saveFailedText ("WARNING: could not save Tindrel data to disk.");
+    const juce::String BrainComponent::backupText ("Training data cleared. Backup: ");
     const juce::String BrainComponent::backupFailedText (
         "WARNING: could not back up Tindrel data to disk; nothing was cleared.");
 
@@ -527,6 +528,11 @@ namespace kelvarine
 
             entries.clear();
             brain.commitDatabaseChange();
+
+            // Where the sounds went; a failed save has said so already.
+            const auto backup = brain.getBackupFile();
+            if (statusLine.getText() != saveFailedText && Brain::countEntries (backup) > 0)
+                setStatus (backupText + backup.getFullPathName());
         }
     }
 

@@ -106,6 +106,8 @@ namespace kelvarine
         static const juce::String helpText;
         static const juce::String saveFailedText;
         static const juce::String backupFailedText;
+        // Followed by the backup's full path.
+        static const juce::String backupText;
 
     private:
         void chooseRating (juce::TextButton& clicked, int value);

@@ -1,8 +1,8 @@
 // Loading a sound through the open window is not an edit, and what the user made is
 // not lost behind their back: the start-up sound and every factory preset as the
 // toolbar loads it, "update" right after a load, a preset and a state from elsewhere
-// whose pitch lies off the window's grid, undo and redo, the compare after Generate
-// and a click on the loaded preset's row.
+// whose pitch lies off the window's grid, undo and redo, the compare after Generate,
+// a click on the loaded preset's row and two "Clear ALL" in a row.
 #include <gtest/gtest.h>
 
 #include "engine/PitchGrid.h"
@@ -434,4 +434,35 @@ TEST_F (LoadsWindow, AClickOnTheLoadedChangedPresetsRowKeepsTheSoundAndItsHistor
     EXPECT_EQ (library().selected, table.presetAt (other));
     EXPECT_FALSE (library().program->modified);
     EXPECT_TRUE (history().getUndoDescriptions().isEmpty());
+}
+
+TEST_F (LoadsWindow, TwoClearAllInARowKeepTheFirstBackupsEntries)
+{
+    auto& brain = processor->brain;
+    auto& panel = window().brainPanel;
+    const auto status = [&panel] { return dynamic_cast<juce::Label&> (*panel.findChildWithID (kelvarine::BrainComponent::statusLineId)).getText(); };
+    const auto vector = brain.extractParamVector (processor->apvts.copyState());
+    brain.database.entries = { { "u1", "one", "Pad", 1, vector }, { "u2", "two", "Keys", 2, vector } };
+    brain.commitDatabaseChange();
+    const auto backup = brain.getBackupFile();
+    ASSERT_FALSE (backup.exists());
+
+    for (int clear = 1; clear <= 2; ++clear)
+    {
+        SCOPED_TRACE (clear);
+        panel.handleClearMenuResult (kelvarine::BrainComponent::clearAllItem);
+        EXPECT_TRUE (brain.database.entries.empty());
+        EXPECT_EQ (kelvarine::Brain::countEntries (brain.dataFile), 0);
+        EXPECT_EQ (kelvarine::Brain::countEntries (backup), 2);
+        EXPECT_EQ (status(), kelvarine::BrainComponent::backupText + backup.getFullPathName());
+    }
+
+    // A later clear of other sounds keeps both: the older backup moves to a numbered name.
+    brain.database.entries = { { "u3", "three", "Pad", 1, vector } };
+    brain.commitDatabaseChange();
+    panel.handleClearMenuResult (kelvarine::BrainComponent::clearAllItem);
+    EXPECT_EQ (kelvarine::Brain::countEntries (backup), 1);
+    const auto older = backup.getSiblingFile ("brain_data_backup(2).qbd");
+    EXPECT_EQ (kelvarine::Brain::countEntries (older), 2);
+    EXPECT_EQ (status(), kelvarine::BrainComponent::backupText + backup.getFullPathName());
 }
