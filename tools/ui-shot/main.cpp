@@ -6,7 +6,8 @@
 //           [--set ID=VALUE ...]          parameter values, in the parameter's own units
 //           [--publish NAME=VALUE ...]    outputLevel, displayEnvValue, displayLfoValue
 //           [--keys NOTE,NOTE,...]        keys held in the keyboard state (MIDI note numbers)
-//           [--click X,Y ...]             left clicks, in order, at points of the 804 x 440 design grid
+//           [--click X,Y ...]             left clicks, in order, at points of the 804 x 440 design grid,
+//                                          0.4 s apart
 //           [--settle MS]                 time the timers run before the picture (default 500)
 //   ui-shot --print-knob ID                the knob of parameter ID: its bounds on the design grid
 //                                          (x y w h), then on the next line its tooltip
@@ -206,8 +207,20 @@ namespace
             editor->setTopLeftPosition (0, 0);
             editor->addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
             editor->setVisible (true);
-            clickThroughTheWindow (*editor, options.clicks);
-            juce::Timer::callAfterDelay (options.settleMs, [this] { run ([this] { finish(); }); });
+            clickThenFinish (0);
+        }
+
+        // One click at a time, with time between them as a hand leaves it: what a click
+        // opens (a fading panel, a tree that lays itself out) is there for the next.
+        void clickThenFinish (size_t next)
+        {
+            if (next >= options.clicks.size())
+            {
+                juce::Timer::callAfterDelay (options.settleMs, [this] { run ([this] { finish(); }); });
+                return;
+            }
+            clickThroughTheWindow (*editor, options.clicks[next]);
+            juce::Timer::callAfterDelay (clickGapMs, [this, next] { clickThenFinish (next + 1); });
         }
 
         // Where a test finds the knob, and the text the copy gesture puts on the clipboard for it.
@@ -240,20 +253,21 @@ namespace
             quit();
         }
 
-        // Each click as the window system delivers one, through the editor's window.
-        static void clickThroughTheWindow (juce::Component& editor, const std::vector<juce::Point<float>>& clicks)
+        // A click as the window system delivers one, through the editor's window.
+        static void clickThroughTheWindow (juce::Component& editor, juce::Point<float> click)
         {
             auto* peer = editor.getPeer();
             if (peer == nullptr)
                 return;
             const float scale = (float) editor.getWidth() / 804.0f;
             auto time = juce::Time::currentTimeMillis();
-            for (const auto& click : clicks)
-                for (const auto mods : { juce::ModifierKeys(), juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), juce::ModifierKeys() })
-                    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, click * scale, mods,
-                                            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                                            time += 30);
+            for (const auto mods : { juce::ModifierKeys(), juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), juce::ModifierKeys() })
+                peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, click * scale, mods,
+                                        juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                        time += 30);
         }
+
+        static constexpr int clickGapMs = 400;
 
         void finish()
         {

@@ -256,6 +256,7 @@ namespace kelvarine
     {
         presetManager->applyFilter (filter);
         refillTable();
+        onFilterChanged();
     }
 
     void PresetsPanel::rebuildFilterTree()
@@ -264,6 +265,7 @@ namespace kelvarine
         presetManager->clearFilter();
         filterTree.reload (true);
         refillTable();
+        onFilterChanged();
     }
 
     void PresetsPanel::showWarning (const juce::String& text)
@@ -288,6 +290,7 @@ namespace kelvarine
         }
 
         filterTree.repaint();
+        onFilterChanged();
     }
 
     void PresetsPanel::revealPresetFolder()

@@ -93,6 +93,8 @@ namespace kelvarine
         int headerHeight = 18;
         int fadeTime = 120;
         PresetManager* presetManager;
+        // Called after the library's filter may have changed (the toolbar shows it).
+        std::function<void()> onFilterChanged = [] {};
 
         static const juce::String unsavedText;
 

@@ -109,6 +109,39 @@ namespace kelvarine
     }
 
     //==============================================================================
+    PresetsToolbar::FilterMark::FilterMark() : juce::Button ("filter") {}
+
+    PresetsToolbar::FilterMark::~FilterMark() = default;
+
+    juce::Path PresetsToolbar::FilterMark::makeFunnel()
+    {
+        juce::Path p;
+        p.startNewSubPath (0.0f, 0.0f);
+        p.lineTo (1.0f, 0.0f);
+        p.lineTo (0.6f, 0.45f);
+        p.lineTo (0.6f, 0.9f);
+        p.lineTo (0.4f, 1.0f);
+        p.lineTo (0.4f, 0.45f);
+        p.closeSubPath();
+        return p;
+    }
+
+    void PresetsToolbar::FilterMark::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown)
+    {
+        // The body and the text colour of the name beside it, so it reads as well as the name.
+        const juce::Component& look = name != nullptr ? static_cast<const juce::Component&> (*name) : *this;
+        getLookAndFeel().drawButtonBackground (g, *this, look.findColour (juce::TextButton::buttonColourId),
+                                               shouldDrawButtonAsHighlighted, shouldDrawButtonAsDown);
+
+        const auto area = getLocalBounds().toFloat().reduced (juce::jmax (1.0f, 0.2f * (float) getWidth()),
+                                                              juce::jmax (1.0f, 0.25f * (float) getHeight()));
+        const float side = juce::jmin (area.getWidth(), area.getHeight());
+        g.setColour (look.findColour (juce::TextButton::textColourOffId));
+        g.fillPath (makeFunnel(), juce::AffineTransform::scale (side).translated (area.getCentreX() - 0.5f * side,
+                                                                                   area.getCentreY() - 0.5f * side));
+    }
+
+    //==============================================================================
     PresetsToolbar::NameDisplay::NameDisplay()
     {
         setJustificationType (juce::Justification::left);
@@ -153,6 +186,12 @@ namespace kelvarine
             addAndMakeVisible (c);
 
         resetUndoRedoControls();
+
+        filterMark.name = &nameButton;
+        addChildComponent (filterMark);
+        filterMark.onClick = [this] { browser.toggleVisibility(); };
+        browser.onFilterChanged = [this] { showFilter(); };
+        showFilter();
 
         undoButton.onClick = [this]
         {
@@ -215,6 +254,25 @@ namespace kelvarine
 
         nameButton.setButtonText (preset->name);
         typeDisplay.setText (preset->type, juce::dontSendNotification);
+        showFilter();   // a save rescans the library, which may count otherwise now
+    }
+
+    void PresetsToolbar::showFilter()
+    {
+        const bool filtered = presetManager->filter.has_value();
+        juce::String tip;
+        if (filtered)
+            tip = "Filtered in the browser: " + juce::String ((juce::uint64) presetManager->visibleCount) + " of "
+                  + juce::String ((juce::uint64) presetManager->presets.size())
+                  + " presets; \"Clear list filters\" there shows them all.";
+
+        nameButton.setTooltip (tip);
+        filterMark.setTooltip (tip);
+        if (filterMark.isVisible() != filtered)
+        {
+            filterMark.setVisible (filtered);
+            resized();
+        }
     }
 
     void PresetsToolbar::resetUndoRedoControls()
@@ -342,7 +400,13 @@ namespace kelvarine
         };
 
         typeDisplay.setBounds (inset (take (80), 1, 4));
-        nameButton.setBounds (inset (take (W - 237), 1, 1));
+
+        // While a filter narrows the list, its mark takes the right end of the name's slice.
+        auto nameSlice = take (W - 237);
+        if (filterMark.isVisible())
+            filterMark.setBounds (inset (nameSlice.removeFromRight (juce::jmin (nameSlice.getWidth(), filterMarkWidth)), 0, 1)
+                                      .withTrimmedRight (1));
+        nameButton.setBounds (inset (nameSlice, 1, 1));
         previousButton.setBounds (inset (take (28), 1, 1));
         nextButton.setBounds (inset (take (28), 1, 1));
         saveButton.setBounds (inset (take (36), 1, 1));

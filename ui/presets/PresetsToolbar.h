@@ -38,8 +38,8 @@ namespace kelvarine
 
     //==============================================================================
     // The one-line preset strip: type with its icon, the current name (opens the
-    // browser), stepping, save (opens the save panel), undo, redo and the compare
-    // button. It owns the save panel and the browser but puts them into its own
+    // browser) with the mark of the browser's filter while one narrows the list,
+    // stepping, save (opens the save panel), undo, redo and the compare button. It owns the save panel and the browser but puts them into its own
     // parent, hidden, so that they can cover the whole window.
     class PresetsToolbar : public juce::Component,
                            public juce::ChangeListener,
@@ -58,6 +58,29 @@ namespace kelvarine
         private:
             JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NameDisplay)
         };
+
+        // Beside the name while the browser's filter narrows the presets that "«" and
+        // "»" step through: a funnel in the name's own colour; a click opens the browser.
+        class FilterMark : public juce::Button
+        {
+        public:
+            FilterMark();
+            ~FilterMark() override;
+
+            void paintButton (juce::Graphics&, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+
+            // The funnel on a unit square.
+            static juce::Path makeFunnel();
+
+            // The name button whose colours it takes.
+            const juce::TextButton* name = nullptr;
+
+        private:
+            JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FilterMark)
+        };
+
+        // Width of the mark on the design grid, taken from the name's slice.
+        static constexpr int filterMarkWidth = 16;
 
         // `undoManager` may be null: the undo controls then stay reset and do nothing.
         // The filter-tree state is only handed on to the browser.
@@ -87,6 +110,10 @@ namespace kelvarine
         // reapplies every step.
         void undoOrRedoAll();
 
+        // Shows the mark and says how many presets the filter lets through ("4 of 17"),
+        // or takes both away without a filter.
+        void showFilter();
+
         NameDisplay typeDisplay;
         juce::LookAndFeel* panelsLookAndFeel = nullptr;
         juce::TextButton nameButton;
@@ -99,6 +126,7 @@ namespace kelvarine
         ClickUndo undoButton { {}, true };
         ClickUndo redoButton { {}, false };
         juce::TextButton originalButton { "original" };
+        FilterMark filterMark;
         juce::UndoManager* undoManager;
         std::function<void (const Preset*)> previousPresetChange;
 

@@ -2,7 +2,8 @@
 // not lost behind their back: the start-up sound and every factory preset as the
 // toolbar loads it, "update" right after a load, a preset and a state from elsewhere
 // whose pitch lies off the window's grid, undo and redo, the compare after Generate,
-// a click on the loaded preset's row and two "Clear ALL" in a row.
+// a click on the loaded preset's row, two "Clear ALL" in a row, and the toolbar's
+// mark of the browser's filter.
 #include <gtest/gtest.h>
 
 #include "engine/PitchGrid.h"
@@ -11,6 +12,8 @@
 #include "support/DesktopHelpers.h"
 #include "support/TestHelpers.h"
 #include "tests/ui/editor/OpenEditor.h"
+#include "tests/ui/theme/GraphicsProbe.h"
+#include "ui/editor/HelpOptionsMenu.h"
 #include "ui/editor/MainWindow.h"
 
 #include <map>
@@ -465,4 +468,74 @@ TEST_F (LoadsWindow, TwoClearAllInARowKeepTheFirstBackupsEntries)
     const auto older = backup.getSiblingFile ("brain_data_backup(2).qbd");
     EXPECT_EQ (kelvarine::Brain::countEntries (older), 2);
     EXPECT_EQ (status(), kelvarine::BrainComponent::backupText + backup.getFullPathName());
+}
+
+TEST_F (LoadsWindow, TheToolbarMarksTheBrowsersFilterUntilItIsCleared)
+{
+    auto& bar = toolbar();
+    auto& browser = bar.browser;
+    const auto all = library().presets.size();
+    const auto nameBounds = bar.nameButton.getBounds();
+    EXPECT_FALSE (bar.filterMark.isVisible());
+    EXPECT_TRUE (bar.nameButton.getTooltip().isEmpty());
+
+    bar.nameButton.triggerClick();
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return browser.isShowing(); }));
+    auto* pad = browser.filterTree.findItem ("Types", "Pad");
+    ASSERT_NE (pad, nullptr);
+    pad->setSelected (true, true);   // as a click on it does
+    browser.toggleVisibility();
+    settle();
+
+    const auto pads = library().visibleCount;
+    ASSERT_GT (pads, 1u);
+    ASSERT_LT (pads, all);
+    EXPECT_TRUE (bar.filterMark.isVisible());
+    const auto tip = "Filtered in the browser: " + juce::String ((int) pads) + " of " + juce::String ((int) all)
+                     + " presets; \"Clear list filters\" there shows them all.";
+    EXPECT_EQ (bar.nameButton.getTooltip(), tip);
+    EXPECT_EQ (bar.filterMark.getTooltip(), tip);
+    // The mark takes the right end of the name's place on the design grid.
+    EXPECT_EQ (bar.filterMark.getBounds(), juce::Rectangle<int> (309, 1, 15, 22));
+    EXPECT_EQ (bar.nameButton.getBounds(), nameBounds.withWidth (nameBounds.getWidth() - 16));
+
+    // "»" goes round the filtered presets only, as the mark says.
+    std::set<juce::String> stepped;
+    for (size_t i = 0; i < 2 * pads; ++i)
+    {
+        bar.nextButton.onClick();
+        stepped.insert (library().selected->name);
+        EXPECT_EQ (library().selected->type, "Pad");
+    }
+    EXPECT_EQ (stepped.size(), pads);
+
+    // Readable on the strip in both themes: the funnel against the mark's own body.
+    for (const bool dark : { true, false })
+    {
+        SCOPED_TRACE (dark ? "dark" : "light");
+        window().helpOptionsMenuResult (dark ? kelvarine::HelpOptionsMenu::darkTheme : kelvarine::HelpOptionsMenu::lightTheme);
+        const auto image = velloro::test::snapshot (window(), 3.0f);
+        const auto area = (bar.filterMark.getBounds() + bar.getPosition()) * 3;
+        std::map<juce::uint32, int> counts;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                ++counts[image.getPixelAt (x, y).getARGB()];
+        const auto body = std::max_element (counts.begin(), counts.end(),
+                                            [] (auto& a, auto& b) { return a.second < b.second; })->first;
+        double best = 1.0;
+        for (const auto& [argb, n] : counts)
+            best = std::max (best, velloro::test::contrastRatio (juce::Colour (argb), juce::Colour (body)));
+        EXPECT_GE (best, 3.0);
+        velloro::test::savePicture (image.getClippedImage (((bar.getBounds()) * 3).expanded (6)),
+                                    juce::String ("toolbar-filter-") + (dark ? "dark" : "light"));
+    }
+
+    // "Clear list filters" takes the filter away, and with it the mark.
+    bar.nameButton.triggerClick();
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return browser.isShowing(); }));
+    browser.clearButton.triggerClick();
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return ! bar.filterMark.isVisible(); }));
+    EXPECT_TRUE (bar.nameButton.getTooltip().isEmpty());
+    EXPECT_EQ (bar.nameButton.getBounds(), nameBounds);
+    EXPECT_EQ (library().visibleCount, all);
 }

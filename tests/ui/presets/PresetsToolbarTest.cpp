@@ -111,7 +111,8 @@ TEST_F (ToolbarTest, PutsItsOverlaysHiddenIntoTheWindowAndPlacesThem)
     EXPECT_FALSE (toolbar.savePanel.isVisible());
     EXPECT_FALSE (toolbar.browser.isVisible());
     EXPECT_GT (window.getIndexOfChildComponent (&toolbar.savePanel), window.getIndexOfChildComponent (&toolbar));
-    EXPECT_EQ (toolbar.getNumChildComponents(), 8);
+    EXPECT_EQ (toolbar.getNumChildComponents(), 9);   // its eight items and the filter mark
+    EXPECT_EQ (toolbar.getIndexOfChildComponent (&toolbar.browser), -1);
 
     struct Case
     {
