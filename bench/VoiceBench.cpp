@@ -5,7 +5,7 @@
 
 #include "engine/SynthVoice.h"
 #include "engine/VoiceParameterPush.h"
-#include "engine/VoiceQuad.h"
+#include "engine/VoiceGroupRenderer.h"
 
 #include <array>
 
@@ -68,14 +68,14 @@ namespace
     {
         constexpr double rate = 44100.0;
         constexpr int block = 512;
-        const auto vectors = how == Render::lanes512 ? VoiceQuad::Vectors::bits512
-                           : how == Render::lanes256 ? VoiceQuad::Vectors::bits256 : VoiceQuad::Vectors::bits128;
-        if (vectors > VoiceQuad::widestVectors())
+        const auto vectors = how == Render::lanes512 ? VoiceGroupRenderer::Vectors::bits512
+                           : how == Render::lanes256 ? VoiceGroupRenderer::Vectors::bits256 : VoiceGroupRenderer::Vectors::bits128;
+        if (vectors > VoiceGroupRenderer::widestVectors())
         {
-            state.SkipWithError (vectors == VoiceQuad::Vectors::bits512 ? "no AVX-512 here" : "no AVX2 here");
+            state.SkipWithError (vectors == VoiceGroupRenderer::Vectors::bits512 ? "no AVX-512 here" : "no AVX2 here");
             return;
         }
-        VoiceQuad::setVectors (vectors);
+        VoiceGroupRenderer::setVectors (vectors);
 
         std::array<BenchVoice, 8> voices;
         auto values = VoiceParameterValues::defaults();
@@ -119,12 +119,12 @@ namespace
                     for (int i = 0; i < count; ++i)
                         voices[(size_t) i].renderNextBlock (buffer, 0, n);
                 else
-                    VoiceQuad::render (pointers, count, buffer, 0, n);
+                    VoiceGroupRenderer::render (pointers, count, buffer, 0, n);
             }
             benchmark::DoNotOptimize (buffer.getReadPointer (0)[0]);
         }
         state.counters["per_voice"] = benchmark::Counter ((double) count, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-        VoiceQuad::setVectors (VoiceQuad::widestVectors());
+        VoiceGroupRenderer::setVectors (VoiceGroupRenderer::widestVectors());
     }
 }
 

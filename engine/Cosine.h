@@ -113,7 +113,7 @@ namespace kelvarine::cosine
     VELLORO_LANE_INLINE F libraryLanes (const F& x) noexcept
     {
         F y = x;
-        for (int l = 0; l < (int) (sizeof (F) / sizeof (float)); ++l)
+        for (int l = 0; l < lanes::laneCount<F>; ++l)
             y[l] = std::cos (x[l]);
         return y;
     }
@@ -125,52 +125,34 @@ namespace kelvarine::cosine
         const auto settled = roundedInVector<F, D, DBits> (x, rounded);
 
         // The rest lane by lane, lowest first.
-        for (unsigned pending = ~lanes::laneBits (settled) & ((1u << (sizeof (F) / sizeof (float))) - 1); pending != 0;
-             pending &= pending - 1)
+        for (unsigned pending = ~lanes::laneBits (settled) & ((1u << lanes::laneCount<F>) - 1); pending != 0; pending &= pending - 1)
         {
-            const int l = __builtin_ctz (pending);
+            const int l = lanes::lowestBit (pending);
             rounded[l] = std::cos (x[l]);
         }
         return rounded;
     }
 
-    // Four lanes take the library's cosf lane by lane: there the double form costs as much
-    // (with AVX2) or more (without, where a double vector of four takes two registers).
-    VELLORO_LANE_INLINE lanes::Float4 cos (const lanes::Float4& x) noexcept { return libraryLanes (x); }
-
     // Whether the double form gives this C library's cosf where the measured one rounds
     // otherwise than the exact cosine. A library whose cosf differs from the measured one
-    // shows it there; the lanes then take its cosf lane by lane.
-    inline bool doubleFormIsTheLibrarys() noexcept
-    {
-        for (const float probe : libraryRoundsOtherwiseAt)
-        {
-            // Read at run time: the compiler would work out std::cos of a constant with an
-            // exactly rounded cosine of its own, not the library's.
-            const volatile float opaque = probe;
-            const float x = opaque;
-            const lanes::Float4 v = cosLanes<lanes::Float4, lanes::Double4, lanes::Long4> (lanes::Float4 { x, -x, x, -x });
-            if (v[0] != std::cos (x) || v[1] != std::cos (-x))
-                return false;
-        }
-        return true;
-    }
+    // shows it there; the lanes then take its cosf lane by lane. (Built for any processor,
+    // in RawOscillatorHybrid.cpp.)
+    bool doubleFormIsTheLibrarys() noexcept;
 
     // Asked once, at start-up.
-    inline const bool doubleFormInUse = doubleFormIsTheLibrarys();
+    extern const bool doubleFormInUse;
 
-    VELLORO_LANE_INLINE lanes::Float8 cos (const lanes::Float8& x) noexcept
-    {
-        return doubleFormInUse ? cosLanes<lanes::Float8, lanes::Double8, lanes::Long8> (x) : libraryLanes (x);
-    }
-
-    // The cosine of a pack's lanes: eight lanes in the pack's own double lanes.
+    // The cosine of a pack's lanes. Four lanes take the library's cosf lane by lane: there
+    // the double form costs as much (with AVX2) or more (without, where a double vector of
+    // four takes two registers). Eight take it in the pack's own double lanes.
     template <typename P>
     VELLORO_LANE_INLINE typename P::F cosOfLanes (const typename P::F& x) noexcept
     {
-        if constexpr (std::is_same_v<typename P::D, lanes::Double8Full>)
-            return doubleFormInUse ? cosLanes<lanes::Float8, lanes::Double8Full, lanes::Long8Full> (x) : libraryLanes (x);
+        if constexpr (P::size == 1)
+            return std::cos (x);
+        else if constexpr (P::size == 8)
+            return doubleFormInUse ? cosLanes<typename P::F, typename P::D, typename P::DBits> (x) : libraryLanes (x);
         else
-            return cos (x);
+            return libraryLanes (x);
     }
 }

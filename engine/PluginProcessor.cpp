@@ -4,7 +4,7 @@
 #include "engine/PluginStateBlock.h"
 #include "engine/TextNumbers.h"
 #include "engine/SynthVoice.h"
-#include "engine/VoiceQuad.h"
+#include "engine/VoiceGroupRenderer.h"
 #include "presets/Kelvarine_Platform.h"
 #include "ui/editor/PluginEditor.h"
 #include "engine/MusicalTables.h"
@@ -52,7 +52,7 @@ DrovaneAudioProcessor::DrovaneAudioProcessor()
 
     // Only makes the framework's query report stealing; the synthesiser steals by its own rules.
     synth.setVoiceStealingEnabled (true);
-    synth.setVoiceGroupRenderer (&VoiceQuad::renderActiveVoices);
+    synth.setVoiceGroupRenderer (&VoiceGroupRenderer::renderActiveVoices);
 
     // Start-up preset.
     presetManager.loadAllPresets();
@@ -342,9 +342,9 @@ void DrovaneAudioProcessor::rehearseVoices (const juce::dsp::ProcessSpec& setup)
     const int n = (int) setup.maximumBlockSize;
     rehearsalBuffer.setSize (2, n, false, false, true);
     rehearsalBuffer.clear();
-    SynthVoiceMPE* const group[VoiceQuad::widestGroup] = { &voice, &voice, &voice, &voice, &voice, &voice, &voice, &voice };
-    VoiceQuad::render (group, VoiceQuad::widestGroup, rehearsalBuffer, 0, n);
-    VoiceQuad::render (group, VoiceQuad::lanes, rehearsalBuffer, 0, n);
+    SynthVoiceMPE* const group[VoiceGroupRenderer::widestGroup] = { &voice, &voice, &voice, &voice, &voice, &voice, &voice, &voice };
+    VoiceGroupRenderer::render (group, VoiceGroupRenderer::widestGroup, rehearsalBuffer, 0, n);
+    VoiceGroupRenderer::render (group, VoiceGroupRenderer::narrowGroup, rehearsalBuffer, 0, n);
     voice.renderNextBlock (rehearsalBuffer, 0, n);
 }
 

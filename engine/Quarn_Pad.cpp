@@ -56,9 +56,9 @@ namespace qpOscillators
     float MagicCircleOscillator::step() noexcept
     {
         CircleLanes<lanes::Pack<1>> lane;
-        lane.load (0, *this);
+        lanes::loadLane (0, *this, lane);
         const float v = lane.step<true>();
-        lane.store (0, *this);
+        lanes::storeLane (0, lane, *this);
         return v;
     }
 

@@ -34,7 +34,7 @@ namespace qpOscillators
     // Faster rotation loses amplitude accuracy sooner, so it is renormalised more often;
     // the interval is clamped before any conversion, so no input makes it undefined.
     template <typename D>
-    __attribute__ ((always_inline)) inline void circleRotation (const D& hz, const D& rate, const D& radiansPerSample, D& rotation, D& interval) noexcept
+    VELLORO_LANE_INLINE void circleRotation (const D& hz, const D& rate, const D& radiansPerSample, D& rotation, D& interval) noexcept
     {
         const D quarter = 0.25 * rate;
         const D limited = lanes::select (hz < quarter, hz, quarter);       // std::min (0.25 * rate, hz)
@@ -104,22 +104,16 @@ namespace qpOscillators
         F x, y, k, resetRequest;
         I counter, renormInterval;
 
-        VELLORO_LANE_INLINE void load (int l, const MagicCircleOscillator& o) noexcept
+        // The oscillator's fields in lanes: k and the interval come from the voice's tuning.
+        template <typename Self, typename Unit, typename Visit>
+        static VELLORO_LANE_INLINE void fields (Self& s, Unit& o, Visit&& visit) noexcept
         {
-            lanes::setLane (x, l, o.x);
-            lanes::setLane (y, l, o.y);
-            lanes::setLane (k, l, o.k);
-            lanes::setLane (resetRequest, l, o.resetRequest);
-            lanes::setLane (counter, l, o.counter);
-            lanes::setLane (renormInterval, l, o.renormInterval);
-        }
-
-        VELLORO_LANE_INLINE void store (int l, MagicCircleOscillator& o) const noexcept
-        {
-            o.x = lanes::lane (x, l);
-            o.y = lanes::lane (y, l);
-            o.resetRequest = lanes::lane (resetRequest, l);
-            o.counter = lanes::lane (counter, l);
+            visit (lanes::inOut, s.x, o.x);
+            visit (lanes::inOut, s.y, o.y);
+            visit (lanes::in, s.k, o.k);
+            visit (lanes::inOut, s.resetRequest, o.resetRequest);
+            visit (lanes::inOut, s.counter, o.counter);
+            visit (lanes::in, s.renormInterval, o.renormInterval);
         }
 
         // k and the renormalisation interval for `hz` (the oscillator keeps them while the
@@ -489,29 +483,30 @@ namespace qpOscillators
             return f.state2;
         }
 
-        // Loads and stores of one lane's pad.
+        // One lane's pad in lanes: the oscillators, the hold and the output filters.
+        template <typename StateLanes, typename FilterLanes, typename Unit, typename Visit>
+        static VELLORO_LANE_INLINE void fields (StateLanes& s, FilterLanes& f, Unit& pad, Visit&& visit) noexcept
+        {
+            CircleLanes<P>::fields (s.carrier, pad.carrier, visit);
+            CircleLanes<P>::fields (s.modulator, pad.modulator, visit);
+            visit (lanes::inOut, s.lastOutput, pad.lastOutput);
+            visit (lanes::inOut, s.pulseCounter, pad.pulseCounter);
+            visit (lanes::in, f.inputGain1, pad.filterInputGain1);
+            visit (lanes::in, f.feedback1, pad.filterFeedback1);
+            visit (lanes::in, f.inputGain2, pad.filterInputGain2);
+            visit (lanes::in, f.feedback2, pad.filterFeedback2);
+            visit (lanes::inOut, f.state1, pad.filterState1);
+            visit (lanes::inOut, f.state2, pad.filterState2);
+        }
+
         static VELLORO_LANE_INLINE void load (int l, const Quarn_Pad& pad, State& s, OutputFilters& f) noexcept
         {
-            s.carrier.load (l, pad.carrier);
-            s.modulator.load (l, pad.modulator);
-            lanes::setLane (s.lastOutput, l, pad.lastOutput);
-            lanes::setLane (s.pulseCounter, l, pad.pulseCounter);
-            lanes::setLane (f.inputGain1, l, pad.filterInputGain1);
-            lanes::setLane (f.feedback1, l, pad.filterFeedback1);
-            lanes::setLane (f.inputGain2, l, pad.filterInputGain2);
-            lanes::setLane (f.feedback2, l, pad.filterFeedback2);
-            lanes::setLane (f.state1, l, pad.filterState1);
-            lanes::setLane (f.state2, l, pad.filterState2);
+            fields (s, f, pad, lanes::LoadLane { l });
         }
 
         static VELLORO_LANE_INLINE void store (int l, Quarn_Pad& pad, const State& s, const OutputFilters& f) noexcept
         {
-            s.carrier.store (l, pad.carrier);
-            s.modulator.store (l, pad.modulator);
-            pad.lastOutput = lanes::lane (s.lastOutput, l);
-            pad.pulseCounter = lanes::lane (s.pulseCounter, l);
-            pad.filterState1 = lanes::lane (f.state1, l);
-            pad.filterState2 = lanes::lane (f.state2, l);
+            fields (s, f, pad, lanes::StoreLane { l });
         }
     };
 

@@ -8,6 +8,24 @@ namespace
 }
 
 //==============================================================================
+bool kelvarine::cosine::doubleFormIsTheLibrarys() noexcept
+{
+    for (const float probe : libraryRoundsOtherwiseAt)
+    {
+        // Read at run time: the compiler would work out std::cos of a constant with an
+        // exactly rounded cosine of its own, not the library's.
+        const volatile float opaque = probe;
+        const float x = opaque;
+        const lanes::Float4 v = cosLanes<lanes::Float4, lanes::Double4, lanes::Long4> (lanes::Float4 { x, -x, x, -x });
+        if (v[0] != std::cos (x) || v[1] != std::cos (-x))
+            return false;
+    }
+    return true;
+}
+
+const bool kelvarine::cosine::doubleFormInUse = kelvarine::cosine::doubleFormIsTheLibrarys();
+
+//==============================================================================
 void RawOscillatorHQFilter::prepare (float oscillatorRate) noexcept
 {
     // Below a rate of about 40 kHz the 20 kHz cutoff passes Nyquist and tan() would turn

@@ -253,74 +253,65 @@ struct RawOscillatorLanes
     // then finish): each lane's cosine is that of its own argument.
     static constexpr int stepsTogether = 4;
 
-    // Loads and stores of one lane.
+    // One lane's oscillator in lanes; the controls come from the voice every step, and the
+    // wanted break point keeps the smoothed one.
+    template <typename StateLanes, typename SetupLanes, typename Unit, typename Visit>
+    static VELLORO_LANE_INLINE void fields (StateLanes& s, SetupLanes& setup, Unit& o, Visit&& visit) noexcept
+    {
+        using namespace kelvarine::lanes;
+        visit (inOut, s.phase, o.phase);
+        visit (inOut, s.smoothedShape, o.smoothedShape);
+        visit (out, s.smoothedShape, o.shapeTarget);
+        visit (inOut, s.previousMultiplier1, o.previousMultiplier1);
+        visit (inOut, s.previousMultiplier2, o.previousMultiplier2);
+        visit (inOut, s.multiplier1, o.multiplier1);
+        visit (inOut, s.multiplier2, o.multiplier2);
+        visit (inOut, s.multiplierShape, o.multiplierShape);
+        visit (inOut, s.multiplierWidth, o.multiplierWidth);
+        visit (inOut, s.multiplierHarmonic, o.multiplierHarmonic);
+        visit (inOut, s.fadeCounter, o.fadeCounter);
+        visit (inOut, s.lastHarmonic, o.lastHarmonic);
+        visit (maskInOut, s.fading, o.fading);
+        visit (maskInOut, s.started, o.started);
+        visit (in, setup.smoothing, o.smoothing);
+        visit (in, setup.fadeStep, o.fadeStep);
+        visit (in, setup.fadeLength, o.fadeLength);
+    }
+
+    // The HQ stage's in lanes.
+    template <typename StateLanes, typename SetupLanes, typename Unit, typename Visit>
+    static VELLORO_LANE_INLINE void filterFields (StateLanes& f, SetupLanes& c, Unit& filter, Visit&& visit) noexcept
+    {
+        using namespace kelvarine::lanes;
+        for (int i = 0; i < 2; ++i)
+        {
+            visit (inOut, f.ic1[i], filter.stages[i].ic1);
+            visit (inOut, f.ic2[i], filter.stages[i].ic2);
+        }
+        visit (in, c.a1, filter.a1);
+        visit (in, c.a2, filter.a2);
+        visit (in, c.a3, filter.a3);
+    }
+
     static VELLORO_LANE_INLINE void load (int l, const RawOscillatorHybrid& o, State& s, Setup& setup) noexcept
     {
-        using kelvarine::lanes::setLane;
-        setLane (s.phase, l, o.phase);
-        setLane (s.smoothedShape, l, o.smoothedShape);
-        setLane (s.previousMultiplier1, l, o.previousMultiplier1);
-        setLane (s.previousMultiplier2, l, o.previousMultiplier2);
-        setLane (s.multiplier1, l, o.multiplier1);
-        setLane (s.multiplier2, l, o.multiplier2);
-        setLane (s.multiplierShape, l, o.multiplierShape);
-        setLane (s.multiplierWidth, l, o.multiplierWidth);
-        setLane (s.multiplierHarmonic, l, (int32_t) o.multiplierHarmonic);
-        setLane (s.fadeCounter, l, (int32_t) o.fadeCounter);
-        setLane (s.lastHarmonic, l, (int32_t) o.lastHarmonic);
-        setMask (s.fading, l, o.fading);
-        setMask (s.started, l, o.started);
-        setLane (setup.smoothing, l, o.smoothing);
-        setLane (setup.fadeStep, l, o.fadeStep);
-        setLane (setup.fadeLength, l, (int32_t) o.fadeLength);
+        fields (s, setup, o, kelvarine::lanes::LoadLane { l });
     }
 
     static VELLORO_LANE_INLINE void store (int l, RawOscillatorHybrid& o, const State& s) noexcept
     {
-        using kelvarine::lanes::lane;
-        o.phase = lane (s.phase, l);
-        o.smoothedShape = o.shapeTarget = lane (s.smoothedShape, l);
-        o.previousMultiplier1 = lane (s.previousMultiplier1, l);
-        o.previousMultiplier2 = lane (s.previousMultiplier2, l);
-        o.multiplier1 = lane (s.multiplier1, l);
-        o.multiplier2 = lane (s.multiplier2, l);
-        o.multiplierShape = lane (s.multiplierShape, l);
-        o.multiplierWidth = lane (s.multiplierWidth, l);
-        o.multiplierHarmonic = (uint32_t) lane (s.multiplierHarmonic, l);
-        o.fadeCounter = (uint32_t) lane (s.fadeCounter, l);
-        o.lastHarmonic = (uint32_t) lane (s.lastHarmonic, l);
-        o.fading = kelvarine::lanes::laneSet (s.fading, l);
-        o.started = kelvarine::lanes::laneSet (s.started, l);
+        Setup unused {};
+        fields (s, unused, o, kelvarine::lanes::StoreLane { l });
     }
 
     static VELLORO_LANE_INLINE void load (int l, const RawOscillatorHQFilter& filter, FilterState& f, FilterSetup& c) noexcept
     {
-        using kelvarine::lanes::setLane;
-        for (int i = 0; i < 2; ++i)
-        {
-            setLane (f.ic1[i], l, filter.stages[i].ic1);
-            setLane (f.ic2[i], l, filter.stages[i].ic2);
-        }
-        setLane (c.a1, l, filter.a1);
-        setLane (c.a2, l, filter.a2);
-        setLane (c.a3, l, filter.a3);
+        filterFields (f, c, filter, kelvarine::lanes::LoadLane { l });
     }
 
     static VELLORO_LANE_INLINE void store (int l, RawOscillatorHQFilter& filter, const FilterState& f) noexcept
     {
-        for (int i = 0; i < 2; ++i)
-        {
-            filter.stages[i].ic1 = kelvarine::lanes::lane (f.ic1[i], l);
-            filter.stages[i].ic2 = kelvarine::lanes::lane (f.ic2[i], l);
-        }
-    }
-
-private:
-    static VELLORO_LANE_INLINE void setMask (FMask& m, int l, bool set) noexcept
-    {
-        if constexpr (P::size == 1)
-            m = set;
-        else
-            m[l] = set ? -1 : 0;
+        FilterSetup unused {};
+        filterFields (f, unused, filter, kelvarine::lanes::StoreLane { l });
     }
 };

@@ -7,9 +7,7 @@
 #include <cstring>
 #include <utility>
 
-#define VOICE_LOOP_NAMESPACE voiceLoopOne
-#include "engine/VoiceRenderLoop.h"
-#undef VOICE_LOOP_NAMESPACE
+#include "engine/VoiceGroupLoop.h"
 
 namespace
 {
@@ -791,5 +789,6 @@ void SynthVoiceMPE::renderNextBlock (juce::AudioBuffer<float>& buffer, int start
     }
 
     SynthVoiceMPE* const self[1] = { this };
-    voiceLoopOne::VoiceRenderLoop<kelvarine::lanes::Pack<1>>::render (self, 1, buffer, startSample, numSamples);
+    kelvarine::VoiceGroupLoop<kelvarine::lanes::Pack<1>>::render (self, 1, buffer.getArrayOfWritePointers(), buffer.getNumChannels(),
+                                                                 startSample, numSamples);
 }

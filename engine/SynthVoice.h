@@ -21,11 +21,12 @@
 #include "engine/ginNot_Synthesiser.h"
 #include "engine/juce_TPTFilter_Modified.h"
 
-// The voice's sample loop, built once per instruction set (VoiceRenderLoop.h).
-namespace voiceLoopOne { template <typename P> struct VoiceRenderLoop; }
-namespace voiceLoopNarrow { template <typename P> struct VoiceRenderLoop; }
-namespace voiceLoopWide { template <typename P> struct VoiceRenderLoop; }
-namespace voiceLoopWidest { template <typename P> struct VoiceRenderLoop; }
+// The voice's sample loop and what it holds in lanes (VoiceGroupLoop.h).
+namespace kelvarine
+{
+    template <typename P> struct VoiceGroupLoop;
+    template <typename P> struct VoiceGroupLanes;
+}
 
 // Ratio tables shared by every voice (they never change after construction).
 namespace VoiceTables
@@ -245,13 +246,9 @@ public:
 
 private:
     template <typename P>
-    friend struct ::voiceLoopOne::VoiceRenderLoop;
+    friend struct ::kelvarine::VoiceGroupLoop;
     template <typename P>
-    friend struct ::voiceLoopNarrow::VoiceRenderLoop;
-    template <typename P>
-    friend struct ::voiceLoopWide::VoiceRenderLoop;
-    template <typename P>
-    friend struct ::voiceLoopWidest::VoiceRenderLoop;
+    friend struct ::kelvarine::VoiceGroupLanes;
 
     void endNote() noexcept;
 

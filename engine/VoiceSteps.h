@@ -99,6 +99,14 @@ namespace voiceSteps
     {
         F previousInput, previousOutput, coefficient;
 
+        template <typename Self, typename Unit, typename Visit>
+        static VELLORO_LANE_INLINE void fields (Self& s, Unit& dc, Visit&& visit) noexcept
+        {
+            visit (lanes::inOut, s.previousInput, dc.previousInput);
+            visit (lanes::inOut, s.previousOutput, dc.previousOutput);
+            visit (lanes::in, s.coefficient, dc.coefficient);
+        }
+
         VELLORO_LANE_INLINE F process (const F& x) noexcept
         {
             const F y = x - previousInput + coefficient * previousOutput;

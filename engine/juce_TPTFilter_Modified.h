@@ -263,41 +263,43 @@ namespace kelvarine
         bool hValid = false;   // h was computed here from R2 and g (the loaded one may be stale)
         bool starting = false; // some lane's filter takes its first step: coefficient 1 for it
 
-        VELLORO_LANE_INLINE void load (int l, const StateVariableTPTFilter<float>& f) noexcept
+        // One lane's filter in lanes: its states, its coefficients (kept once an update ran)
+        // and its settings. Before its first step a filter's smoother takes its target whole.
+        template <typename Self, typename Unit, typename Visit>
+        static VELLORO_LANE_INLINE void fields (Self& s, Unit& f, Visit&& visit) noexcept
         {
-            using lanes::setLane;
-            type = f.filterType;
-            setLane (s1, l, f.s1[0]);
-            setLane (s2, l, f.s2[0]);
-            setLane (g, l, f.g);
-            setLane (h, l, f.h);
-            setLane (R2, l, f.R2);
-            setLane (resonance, l, f.resonance);
-            setLane (cutoff, l, f.cutoffFrequency);
-            setLane (smoothed, l, f.smoothedCutoff);
-            setLane (smoothing, l, f.cutoffStarted ? f.smoothingCoefficient : 1.0f);
-            setLane (startedSmoothing, l, f.smoothingCoefficient);
-            starting = starting || ! f.cutoffStarted;
-            setLane (cutoffLimit, l, f.cutoffLimit);
-            setLane (piOverRate, l, f.piOverRate);
-            setLane (stateLimit, l, f.stateLimit);
+            using namespace lanes;
+            visit (inOut, s.s1, f.s1[0]);
+            visit (inOut, s.s2, f.s2[0]);
+            visit (updated, s.R2, f.R2);
+            visit (updated, s.resonance, f.resonance);
+            visit (updated, s.cutoff, f.cutoffFrequency);
+            visit (updated, s.smoothed, f.smoothedCutoff);
+            visit (updated, s.g, f.g);
+            visit (in, s.h, f.h);
+            visit (in, s.smoothing, f.cutoffStarted ? f.smoothingCoefficient : 1.0f);
+            visit (in, s.startedSmoothing, f.smoothingCoefficient);
+            visit (in, s.cutoffLimit, f.cutoffLimit);
+            visit (in, s.piOverRate, f.piOverRate);
+            visit (in, s.stateLimit, f.stateLimit);
         }
 
-        // The states; the coefficients too once an update has run.
+        VELLORO_LANE_INLINE void load (int l, const StateVariableTPTFilter<float>& f) noexcept
+        {
+            type = f.filterType;
+            starting = starting || ! f.cutoffStarted;
+            fields (*this, f, lanes::LoadLane { l });
+        }
+
+        // The states; the coefficients too once an update has run (h with the R2 and g it
+        // was computed from).
         VELLORO_LANE_INLINE void store (int l, StateVariableTPTFilter<float>& f, bool updated) const noexcept
         {
-            using lanes::lane;
-            f.s1[0] = lane (s1, l);
-            f.s2[0] = lane (s2, l);
+            fields (*this, f, lanes::StoreLane { l, true, updated });
             if (! updated)
                 return;
-            f.R2 = lane (R2, l);
-            f.resonance = lane (resonance, l);
-            f.cutoffFrequency = lane (cutoff, l);
-            f.smoothedCutoff = lane (smoothed, l);
             f.cutoffStarted = true;
-            f.g = lane (g, l);
-            f.setDampingTerm (lane (h, l));
+            f.setDampingTerm (lanes::lane (h, l));
         }
 
         // setResonance and updateCutoff towards `target`: g only moves with the cutoff.

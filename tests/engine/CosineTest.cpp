@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/Cosine.h"
+#include "engine/VoiceGroupRenderer.h"
 #include "tools/cosine-check/CosineForms.h"
 
 #include <cmath>
@@ -30,8 +31,9 @@ TEST (Cosine, IsTheLibrarysCosineInEveryLane)
 {
     using kelvarine::lanes::Double4;
     using kelvarine::lanes::Long4;
-    const bool withEightLanes = kelvarine::lanes::processorHasAvx2Fma();
-    const bool withFullDoubles = withEightLanes && kelvarine::lanes::processorHasAvx512();
+    const auto vectors = VoiceGroupRenderer::widestVectors();
+    const bool withEightLanes = vectors != VoiceGroupRenderer::Vectors::bits128;
+    const bool withFullDoubles = vectors == VoiceGroupRenderer::Vectors::bits512;
     int roundedOtherwise = 0, askedLibrary = 0;
     const uint32_t end = velloro::cosineForms::bitsOf (kelvarine::cosine::largestReduced);
     for (uint32_t b = 0; b < end; b += 4099)
@@ -49,6 +51,7 @@ TEST (Cosine, IsTheLibrarysCosineInEveryLane)
         // Eight lanes run only where the processor has AVX2 (and AVX-512 for the widest).
         const float args[8] = { x, -x, 0.5f * x, 3.0f * x, 2.0f * x, x + 1.0f, 0.25f * x, 1.5f * x };
         float eight[8];
+#if defined(__x86_64__)
         if (withEightLanes)
         {
             velloro::cosineForms::wide (args, eight);
@@ -61,6 +64,9 @@ TEST (Cosine, IsTheLibrarysCosineInEveryLane)
             for (int l = 0; l < 8; ++l)
                 ASSERT_EQ (eight[l], std::cos (args[l])) << args[l];
         }
+#else
+        (void) args, (void) eight, (void) withEightLanes, (void) withFullDoubles;
+#endif
 
         Float4 rounded;
         const auto settled = kelvarine::cosine::roundedInVector<Float4, Double4, Long4> (Float4 { x, x, x, x }, rounded);
@@ -74,7 +80,7 @@ TEST (Cosine, IsTheLibrarysCosineInEveryLane)
 
     // Through a value the compiler cannot see: it would fold std::cos of a constant with an
     // exactly rounded cosine of its own, not the library's.
-    const auto opaque = [] (float v) { asm volatile ("" : "+x"(v)); return v; };
+    const auto opaque = [] (float v) { const volatile float hidden = v; return (float) hidden; };
     const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
     const float big = opaque (1.0e30f), near = opaque (-3.0e6f);
     const Float4 far = doubleForm (Float4 { big, near, opaque (inf), opaque (nan) });

@@ -1,8 +1,7 @@
-// Vector arguments only pass between this file's own functions, or through memory.
-#pragma GCC diagnostic ignored "-Wpsabi"
-
 #include <gtest/gtest.h>
 
+#include "engine/VoiceGroupBuilds.h"
+#include "engine/VoiceGroupRenderer.h"
 #include "engine/VoiceSteps.h"
 
 #include <cstring>
@@ -12,8 +11,6 @@
 namespace
 {
     using kelvarine::lanes::Double4;
-    using kelvarine::lanes::Double8;
-    using kelvarine::lanes::Double8Full;
 
     // Eight values at a time through each vector form, as the loops are built for them.
     void narrowForm (const double* x, double* y) noexcept
@@ -27,27 +24,11 @@ namespace
         }
     }
 
-#pragma GCC push_options
-#pragma GCC target ("avx2,fma")
-    __attribute__ ((noinline)) void wideForm (const double* x, double* y) noexcept
-    {
-        Double8 v;
-        std::memcpy (&v, x, sizeof (v));
-        v = subOscillator::wrap<Double8> (v);
-        std::memcpy (y, &v, sizeof (v));
-    }
-#pragma GCC pop_options
-
-#pragma GCC push_options
-#pragma GCC target ("avx2,fma,avx512f,avx512vl,avx512dq")
-    __attribute__ ((noinline)) void widestForm (const double* x, double* y) noexcept
-    {
-        Double8Full v;
-        std::memcpy (&v, x, sizeof (v));
-        v = subOscillator::wrap<Double8Full> (v);
-        std::memcpy (y, &v, sizeof (v));
-    }
-#pragma GCC pop_options
+#if defined(__x86_64__)
+    // The lanes' own builds of it: doubles in halves (AVX2), in one 512-bit vector (AVX-512).
+    void wideForm (const double* x, double* y) noexcept { kelvarine::voiceGroupBuilds::subWrapAvx2 (x, y); }
+    void widestForm (const double* x, double* y) noexcept { kelvarine::voiceGroupBuilds::subWrapAvx512 (x, y); }
+#endif
 
     bool sameBits (double a, double b) noexcept { return std::memcmp (&a, &b, sizeof (a)) == 0; }
 }
@@ -65,8 +46,9 @@ TEST (SubOscillatorWrap, EveryVectorFormIsTheScalarsInEveryLane)
     while (values.size() % 8 != 0)
         values.push_back (0.125 * (double) values.size());
 
-    const bool wide = kelvarine::lanes::processorHasAvx2Fma();
-    const bool widest = wide && kelvarine::lanes::processorHasAvx512();
+    const auto vectors = VoiceGroupRenderer::widestVectors();
+    const bool wide = vectors != VoiceGroupRenderer::Vectors::bits128;
+    const bool widest = vectors == VoiceGroupRenderer::Vectors::bits512;
     // Each value in each lane: the table rotated by one lane at a time.
     for (size_t shift = 0; shift < 8; ++shift)
         for (size_t start = 0; start < values.size(); start += 8)
@@ -78,6 +60,7 @@ TEST (SubOscillatorWrap, EveryVectorFormIsTheScalarsInEveryLane)
             narrowForm (x, y);
             for (int l = 0; l < 8; ++l)
                 ASSERT_TRUE (sameBits (y[l], subOscillator::wrapUnit (x[l]))) << "four lanes, " << x[l] << " gave " << y[l];
+#if defined(__x86_64__)
             if (wide)
             {
                 wideForm (x, y);
@@ -90,5 +73,8 @@ TEST (SubOscillatorWrap, EveryVectorFormIsTheScalarsInEveryLane)
                 for (int l = 0; l < 8; ++l)
                     ASSERT_TRUE (sameBits (y[l], subOscillator::wrapUnit (x[l]))) << "512-bit lanes, " << x[l] << " gave " << y[l];
             }
+#else
+            (void) wide, (void) widest;
+#endif
         }
 }

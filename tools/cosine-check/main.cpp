@@ -7,6 +7,7 @@
 // lies before it rounds, as a curve of the reduced argument and a spread around it.
 //   velloro-cosine-check --measure > engine/CosineLibraryError.h
 
+#include "engine/VoiceGroupRenderer.h"
 #include "tools/cosine-check/CosineForms.h"
 
 #include <algorithm>
@@ -80,12 +81,13 @@ namespace
 
     int check (int threads)
     {
-        if (! kelvarine::lanes::processorHasAvx2Fma())
+        const auto vectors = VoiceGroupRenderer::widestVectors();
+        if (vectors == VoiceGroupRenderer::Vectors::bits128)
         {
             std::printf ("this processor has no AVX2 with fused multiply-adds: not checked\n");
             return 77;
         }
-        const bool withWidest = kelvarine::lanes::processorHasAvx512();
+        const bool withWidest = vectors == VoiceGroupRenderer::Vectors::bits512;
         std::vector<Tally> tallies ((size_t) threads);
         inParallel (bitsOf (kelvarine::cosine::largestReduced), threads,
                     [&] (uint32_t from, uint32_t to, int t) { checkRange (from, to, withWidest, tallies[(size_t) t]); });

@@ -14,7 +14,7 @@
 
 #include "engine/FxParams.h"
 #include "engine/PluginProcessor.h"
-#include "engine/VoiceQuad.h"
+#include "engine/VoiceGroupRenderer.h"
 #include "presets/Kelvarine_Platform.h"
 #include "tools/common/ToolOptions.h"
 
@@ -51,7 +51,7 @@ namespace
         velloro::tools::Assignments sets;
         juce::String preset;
         juce::File outFile;
-        VoiceQuad::Vectors vectors = VoiceQuad::widestVectors();
+        VoiceGroupRenderer::Vectors vectors = VoiceGroupRenderer::widestVectors();
     };
 
     Options parseOptions (const juce::StringArray& list)
@@ -93,9 +93,9 @@ namespace
                 const auto bits = args.value();
                 if (bits != "128" && bits != "256" && bits != "512")
                     fail ("--vectors takes 128, 256 or 512");
-                o.vectors = bits == "512" ? VoiceQuad::Vectors::bits512
-                          : bits == "256" ? VoiceQuad::Vectors::bits256 : VoiceQuad::Vectors::bits128;
-                if (o.vectors > VoiceQuad::widestVectors())
+                o.vectors = bits == "512" ? VoiceGroupRenderer::Vectors::bits512
+                          : bits == "256" ? VoiceGroupRenderer::Vectors::bits256 : VoiceGroupRenderer::Vectors::bits128;
+                if (o.vectors > VoiceGroupRenderer::widestVectors())
                     fail ("this processor has no " + bits + "-bit vectors for the voices");
             }
             else
@@ -150,7 +150,7 @@ namespace
 
     void applySettings (DrovaneAudioProcessor& processor, const Options& o)
     {
-        VoiceQuad::setVectors (o.vectors);
+        VoiceGroupRenderer::setVectors (o.vectors);
         if (o.preset.isNotEmpty() && ! processor.presetManager.loadPresetByName (o.preset))
             fail ("no preset named \"" + o.preset + "\"");
 

@@ -2,7 +2,7 @@
 
 #include "engine/PluginProcessor.h"
 #include "engine/SynthVoice.h"
-#include "engine/VoiceQuad.h"
+#include "engine/VoiceGroupRenderer.h"
 
 #include <algorithm>
 #include <cstring>
@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
-// Voices rendered four side by side must give, bit for bit, what they give rendered one
-// by one: the same output and the same state to carry on from. Two processors play the
-// same notes with the same settings, one with its voices in quads and one without.
+// Voices rendered side by side in lanes must give, bit for bit, what they give rendered
+// one by one: the same output and the same state to carry on from. Two processors play the
+// same notes with the same settings, one with its voices in groups and one without.
 namespace
 {
     struct Settings
@@ -22,16 +22,19 @@ namespace
         const char* name;
         std::vector<std::pair<const char*, float>> values;
         double rate = 44100.0;
+        // Of the voices' renders, at least this share in lanes (voices left over from a
+        // group render alone); 0: every voice renders alone.
+        double fewestInLanes = 0.5;
     };
 
-    class QuadRig
+    class GroupRig
     {
     public:
         DrovaneAudioProcessor processor;
 
-        QuadRig (const Settings& setup, bool quads)
+        GroupRig (const Settings& setup, bool inGroups)
         {
-            if (! quads)
+            if (! inGroups)
                 processor.getSynth().setVoiceGroupRenderer (nullptr);
             // The amplifier's impulse response arrives on its own thread, at its own time.
             set ("ampli", 0.0f);
@@ -42,7 +45,7 @@ namespace
             processor.prepareToPlay (setup.rate, 512);
         }
 
-        ~QuadRig() { processor.releaseResources(); }
+        ~GroupRig() { processor.releaseResources(); }
 
         void set (const char* id, float value)
         {
@@ -52,7 +55,7 @@ namespace
         }
     };
 
-    // Notes at any position of a block, chords wider than a quad, releases that end
+    // Notes at any position of a block, chords wider than a group, releases that end
     // inside blocks, the pedal, pitch bend and blocks of many lengths.
     struct Script
     {
@@ -96,10 +99,10 @@ namespace
     // Everything the processor puts out for the script, both channels one after the other
     // per block. The random stream the chorus and the random walk share restarts first,
     // so both renders draw the same numbers.
-    std::vector<float> render (const Settings& settings, bool quads)
+    std::vector<float> render (const Settings& settings, bool inGroups)
     {
         lfoRandom::seed (1);
-        QuadRig rig (settings, quads);
+        GroupRig rig (settings, inGroups);
         Script script;
         juce::AudioBuffer<float> buffer (2, 512);
         juce::MidiBuffer midi;
@@ -132,7 +135,7 @@ namespace
         { "filter mode 2", { { "bpfilter1", 0.5f }, { "qafilter1", 1.0f } } },
         { "filter mode 3", { { "bpfilter1", 0.75f }, { "lfoshift", 0.7f } } },
         { "filter mode 4", { { "bpfilter1", 1.0f }, { "fffilter1", -0.5f } } },
-        { "blender among quads", { { "bpfilter1", 1.5f } } },
+        { "blender among groups", { { "bpfilter1", 1.5f } } },
         { "phase distortion", { { "oscchoice", 1.0f } } },
         { "phase distortion, HQ off", { { "oscchoice", 1.0f }, { "oversmpld", 0.0f } } },
         { "phase distortion, harmonics, LFO and warp",
@@ -164,55 +167,65 @@ namespace
         { "vibrato from the start", { { "vibdepth", 1.0f }, { "vibrate", 40.0f }, { "vibatck", 0.0f } } },
         { "pitch sweep", { { "pt1", 0.8f }, { "ps1", 1.0f }, { "pe1", 0.0f } } },
         { "four voices stealing", { { "numvoices", 4.0f }, { "attack1", 0.0f }, { "release1", 0.02f } } },
-        { "mono glide", { { "numvoices", 1.0f }, { "gliderate", 300.0f } } },
+        // Glide runs only in mono, where one voice sounds: a lone voice renders alone.
+        { "mono glide", { { "numvoices", 1.0f }, { "gliderate", 300.0f } }, 44100.0, 0.0 },
         { "short notes at 48 kHz", { { "attack1", 0.0f }, { "decay1", 0.01f }, { "sustain1", 0.0f } }, 48000.0 },
         { "96 kHz", { { "oversmpld", 1.0f } }, 96000.0 },
         { "phase distortion through the blender at 96 kHz", { { "oscchoice", 1.0f }, { "bpfilter1", 1.5f } }, 96000.0 },
     };
 
     // "12_bits256": the setting's index and the vector width.
-    std::string settingAndWidth (const ::testing::TestParamInfo<std::tuple<int, VoiceQuad::Vectors>>& test)
+    std::string settingAndWidth (const ::testing::TestParamInfo<std::tuple<int, VoiceGroupRenderer::Vectors>>& test)
     {
         static const char* const widths[] = { "bits128", "bits256", "bits512" };
         return std::to_string (std::get<0> (test.param)) + "_" + widths[(int) std::get<1> (test.param)];
     }
 
     // Each setting with the lanes on every vector width.
-    class VoiceQuadRender : public ::testing::TestWithParam<std::tuple<int, VoiceQuad::Vectors>>
+    class VoiceGroupRender : public ::testing::TestWithParam<std::tuple<int, VoiceGroupRenderer::Vectors>>
     {
     protected:
-        void TearDown() override { VoiceQuad::setVectors (VoiceQuad::widestVectors()); }
+        void TearDown() override { VoiceGroupRenderer::setVectors (VoiceGroupRenderer::widestVectors()); }
     };
 }
 
-TEST_P (VoiceQuadRender, BitForBitAsVoicesOneByOne)
+TEST_P (VoiceGroupRender, BitForBitAsVoicesOneByOne)
 {
     const auto& settings = setups[std::get<0> (GetParam())];
     const auto vectors = std::get<1> (GetParam());
     SCOPED_TRACE (settings.name);
-    if (vectors > VoiceQuad::widestVectors())
-        GTEST_SKIP() << (vectors == VoiceQuad::Vectors::bits512 ? "no AVX-512 here" : "no AVX2 here");
-    VoiceQuad::setVectors (vectors);
+    if (vectors > VoiceGroupRenderer::widestVectors())
+        GTEST_SKIP() << (vectors == VoiceGroupRenderer::Vectors::bits512 ? "no AVX-512 here" : "no AVX2 here");
+    VoiceGroupRenderer::setVectors (vectors);
 
-    const auto quads = render (settings, true);
+    VoiceGroupRenderer::takeCounts();
+    const auto inGroups = render (settings, true);
+    const auto counts = VoiceGroupRenderer::takeCounts();
     const auto alone = render (settings, false);
-    ASSERT_EQ (quads.size(), alone.size());
-    const auto firstDifference = std::mismatch (quads.begin(), quads.end(), alone.begin(),
+    ASSERT_EQ (inGroups.size(), alone.size());
+    const auto firstDifference = std::mismatch (inGroups.begin(), inGroups.end(), alone.begin(),
                                                 [] (float x, float y) { return std::memcmp (&x, &y, sizeof (x)) == 0; });
-    EXPECT_TRUE (firstDifference.first == quads.end())
-        << "value " << (firstDifference.first - quads.begin()) << ": " << *firstDifference.first << " vs " << *firstDifference.second;
+    EXPECT_TRUE (firstDifference.first == inGroups.end())
+        << "value " << (firstDifference.first - inGroups.begin()) << ": " << *firstDifference.first << " vs " << *firstDifference.second;
+
+    // The lanes took every voice the grouping was offered, and rendered most of them: a
+    // setting the rules turned away would compare voices alone with voices alone.
+    EXPECT_EQ (counts.turnedAway, 0);
+    const auto renders = counts.inLanes + counts.alone;
+    if (settings.fewestInLanes > 0.0)
+        EXPECT_GT ((double) counts.inLanes, settings.fewestInLanes * (double) renders) << counts.inLanes << " of " << renders;
+    else
+        EXPECT_EQ (counts.inLanes, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P (Settings, VoiceQuadRender,
+INSTANTIATE_TEST_SUITE_P (Settings, VoiceGroupRender,
                           ::testing::Combine (::testing::Range (0, (int) std::size (setups)),
-                                              ::testing::Values (VoiceQuad::Vectors::bits128, VoiceQuad::Vectors::bits256,
-                                                                 VoiceQuad::Vectors::bits512)),
+                                              ::testing::Values (VoiceGroupRenderer::Vectors::bits128, VoiceGroupRenderer::Vectors::bits256,
+                                                                 VoiceGroupRenderer::Vectors::bits512)),
                           settingAndWidth);
 
-TEST (VoiceQuad, EveryEngineSharesQuadsAndTheRandomWalkWithinItsPreparedBlock)
+TEST (VoiceGroupRenderer, EveryEngineSharesLanesAndTheRandomWalkWithinItsPreparedBlock)
 {
-    if (! VELLORO_VOICE_LANES)
-        GTEST_SKIP() << "voices render alone on this processor";
     DrovaneAudioProcessor processor;
     processor.setPlayConfigDetails (0, 2, 44100.0, 512);
     processor.prepareToPlay (44100.0, 512);
@@ -224,7 +237,7 @@ TEST (VoiceQuad, EveryEngineSharesQuadsAndTheRandomWalkWithinItsPreparedBlock)
         auto* p = processor.apvts.getParameter (id);
         p->setValueNotifyingHost (p->convertTo0to1 (value));
         processor.processBlock (buffer, midi);
-        return VoiceQuad::canRender (processor.getSynthVoice (0), numSamples);
+        return VoiceGroupRenderer::canRender (processor.getSynthVoice (0), numSamples);
     };
 
     EXPECT_TRUE (pushed ("lfowave", 0.25f));
