@@ -124,12 +124,19 @@ namespace kelvarine::cosine
         F rounded;
         const auto settled = roundedInVector<F, D, DBits> (x, rounded);
 
-        // The rest lane by lane, lowest first.
-        for (unsigned pending = ~lanes::laneBits (settled) & ((1u << lanes::laneCount<F>) - 1); pending != 0; pending &= pending - 1)
+        // The rest lane by lane, lowest first (in memory, so the usual case keeps its
+        // vector in a register).
+        const unsigned pending = ~lanes::laneBits (settled) & ((1u << lanes::laneCount<F>) - 1);
+        if (pending == 0) [[likely]]
+            return rounded;
+        float y[lanes::laneCount<F>];
+        std::memcpy (y, &rounded, sizeof (y));
+        for (unsigned left = pending; left != 0; left &= left - 1)
         {
-            const int l = lanes::lowestBit (pending);
-            rounded[l] = std::cos (x[l]);
+            const int l = lanes::lowestBit (left);
+            y[l] = std::cos (x[l]);
         }
+        std::memcpy (&rounded, y, sizeof (y));
         return rounded;
     }
 

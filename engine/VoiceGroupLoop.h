@@ -83,7 +83,7 @@ private:
 
         // The stages' values of a chunk, sample by sample.
         alignas (32) F envelopes[chunk], carriers[chunk], amps[chunk], oscillator[chunk], dries[chunk], outs[chunk];
-        alignas (32) F subValues[chunk], subLevels[chunk];
+        alignas (32) F subValues[chunk], subLevels[chunk], tilts[chunk];
         alignas (32) F warps[chunk], thresholds[chunk], periods[chunk], pulseLevels[chunk], modulatorLevels[chunk];
         alignas (32) F carrierLevels[chunk], gateLevels[chunk], carrierK[chunk], modulatorK[chunk];
         alignas (32) I carrierIntervals[chunk], modulatorIntervals[chunk], harmonics[chunk];
@@ -586,7 +586,8 @@ private:
             for (int a = 0; a < 4; ++a)
             {
                 needs[i][a] = a < 2 ? falling : fading;
-                packedCount += lanes::compressLanes (needs[i][a], steps[i].arguments[a], &packed[packedCount]);
+                if (needs[i][a] != 0)
+                    packedCount += lanes::compressLanes (needs[i][a], steps[i].arguments[a], &packed[packedCount]);
             }
         }
         // The last vector's spare lanes take zero: its cosine settles at once.
@@ -597,13 +598,15 @@ private:
             const F y = kelvarine::cosine::cosOfLanes<P> (load (&packed[k]));
             std::memcpy (&packed[k], &y, sizeof (y));
         }
+        // (Cosines no lane needs go unread.)
         int at = 0;
         for (int i = 0; i < count; ++i)
             for (int a = 0; a < 4; ++a)
-            {
-                lanes::expandLanes (needs[i][a], &packed[at], cosines[i][a]);
-                at += lanes::bitCount (needs[i][a]);
-            }
+                if (needs[i][a] != 0)
+                {
+                    lanes::expandLanes (needs[i][a], &packed[at], cosines[i][a]);
+                    at += lanes::bitCount (needs[i][a]);
+                }
     }
 
     // Key tilt, the dry path, gain and the first DC blocker.
@@ -611,7 +614,7 @@ private:
     {
         auto& s = g.lanes;
         auto& held = g.held;
-        auto dc = s.dc1;
+        // The tilts first: one sample's does not wait for the last one's.
         for (int j = from; j < to; ++j)
         {
             if (! lanes::allOf (g.carriers[j] == held.tiltCarrier))
@@ -619,7 +622,12 @@ private:
                 held.tiltCarrier = g.carriers[j];
                 held.tilt = voiceSteps::keyTiltFactor<P> (g.carriers[j], s.kbHz, s.kbGain, s.kbSlope);
             }
-            const F o = g.oscillator[j] * held.tilt;
+            g.tilts[j] = held.tilt;
+        }
+        auto dc = s.dc1;
+        for (int j = from; j < to; ++j)
+        {
+            const F o = g.oscillator[j] * g.tilts[j];
             g.dries[j] = s.dryGain * o;
             g.oscillator[j] = dc.process (o * g.value (Values::gainControl, j));
         }
@@ -716,18 +724,57 @@ private:
         s.saturationActive = active;
     }
 
-    // Out, with the dry path and the sub, added in voice order.
+    // Four samples of every lane, turned about: byLane[l] holds lane l's four.
+    static VELLORO_LANE_INLINE void lanesOfFour (const F* samples, lanes::Float4 (&byLane)[laneCount]) noexcept
+    {
+        lanes::Float4 x[4], rows[4];
+        for (int half = 0; half < N / 4; ++half)
+        {
+            for (int k = 0; k < 4; ++k)
+            {
+                if constexpr (N == 4)
+                    x[k] = samples[k];
+                else
+                    x[k] = half == 0 ? lanes::lowHalf (samples[k]) : lanes::highHalf (samples[k]);
+            }
+            lanes::transpose (x, rows);
+            for (int k = 0; k < 4; ++k)
+                byLane[4 * half + k] = rows[k];
+        }
+    }
+
+    // Out, with the dry path and the sub, added in voice order: each sample takes lane 0
+    // first, then lane 1 and on, four samples at a time.
     static VELLORO_LANE_INLINE void mix (Group& g, float* const* channels, int numChannels, int offset, int from, int to) noexcept
     {
         for (int j = from; j < to; ++j)
             g.outs[j] = 0.5f * (g.oscillator[j] + (g.dries[j] + g.subValues[j] * g.subLevels[j]) * g.amps[j]);
+        int j = from;
+        if constexpr (N > 1)
+        {
+            for (; j + 4 <= to; j += 4)
+            {
+                lanes::Float4 byLane[laneCount];
+                lanesOfFour (&g.outs[j], byLane);
+                for (int c = 0; c < numChannels; ++c)
+                {
+                    float* const channel = channels[c] + offset + j;
+                    lanes::Float4 sum;
+                    std::memcpy (&sum, channel, sizeof (sum));
+                    for (int l = 0; l < N; ++l)
+                        if (g.alive[l])
+                            sum = sum + byLane[l];
+                    std::memcpy (channel, &sum, sizeof (sum));
+                }
+            }
+        }
         for (int c = 0; c < numChannels; ++c)
         {
             float* const channel = channels[c] + offset;
-            for (int j = from; j < to; ++j)
+            for (int k = j; k < to; ++k)
                 for (int l = 0; l < N; ++l)
                     if (g.alive[l])
-                        channel[j] += lanes::lane (g.outs[j], l);
+                        channel[k] += lanes::lane (g.outs[k], l);
         }
     }
 

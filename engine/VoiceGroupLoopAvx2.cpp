@@ -8,7 +8,7 @@
 #if defined(__x86_64__)
  #include "engine/VoiceGroupLoop.h"
 
- #if ! (defined(__AVX2__) && defined(__FMA__))
+ #if ! (defined(__AVX2__) && defined(__FMA__) && defined(__POPCNT__))
   #error "built without its AVX2 and FMA compile options"
  #endif
 

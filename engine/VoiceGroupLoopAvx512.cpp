@@ -8,7 +8,7 @@
 #if defined(__x86_64__)
  #include "engine/VoiceGroupLoop.h"
 
- #if ! (defined(__AVX2__) && defined(__FMA__) && defined(__AVX512F__) && defined(__AVX512VL__) && defined(__AVX512DQ__))
+ #if ! (defined(__AVX2__) && defined(__FMA__) && defined(__POPCNT__) && defined(__AVX512F__) && defined(__AVX512VL__) && defined(__AVX512DQ__))
   #error "built without its AVX-512 compile options"
  #endif
 

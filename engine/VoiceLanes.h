@@ -209,6 +209,21 @@ namespace kelvarine::lanes
         }
     };
 
+    // table[index] lane by lane (the instruction sets' headers gather them at once).
+    template <typename F, typename I>
+    VELLORO_LANE_INLINE F tableAt (const float* table, const I& index) noexcept
+    {
+        if constexpr (std::is_same_v<F, float>)
+            return table[index];
+        else
+        {
+            F y;
+            for (int l = 0; l < laneCount<F>; ++l)
+                y[l] = table[index[l]];
+            return y;
+        }
+    }
+
     // Popcount and lowest set bit of lane bits.
     VELLORO_LANE_INLINE int bitCount (unsigned bits) noexcept { return std::popcount (bits); }
     VELLORO_LANE_INLINE int lowestBit (unsigned bits) noexcept { return std::countr_zero (bits); }

@@ -17,6 +17,18 @@ namespace kelvarine::lanes
 
     VELLORO_LANE_INLINE Float8 sqrtOf (const Float8& x) noexcept { return (Float8) _mm256_sqrt_ps ((__m256) x); }
 
+    // A table's entries lane by lane, gathered at once.
+    template <>
+    VELLORO_LANE_INLINE Float8 tableAt<Float8, Int8> (const float* table, const Int8& index) noexcept
+    {
+        return (Float8) _mm256_i32gather_ps (table, (__m256i) index, 4);
+    }
+    template <>
+    VELLORO_LANE_INLINE Float4 tableAt<Float4, Int4> (const float* table, const Int4& index) noexcept
+    {
+        return (Float4) _mm_i32gather_ps (table, (__m128i) index, 4);
+    }
+
     // Four 32-bit lanes widened to four 64-bit ones.
     template <>
     struct Convert<Double4, Float4>

@@ -10,13 +10,14 @@
 
 namespace kelvarine::lanes
 {
-    // Whether this processor runs the lanes' wider builds: AVX2 with fused multiply-adds,
-    // and AVX-512 (F, VL and DQ) for doubles in 512-bit vectors. Also asked from static
-    // initialisers, possibly before the library's own set-up.
+    // Whether this processor runs the lanes' wider builds: AVX2 with fused multiply-adds
+    // (and the bit count every such processor has), and AVX-512 (F, VL and DQ) for doubles
+    // in 512-bit vectors. Also asked from static initialisers, possibly before the
+    // library's own set-up.
     VELLORO_LANE_INLINE bool processorHasAvx2Fma() noexcept
     {
         __builtin_cpu_init();
-        return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
+        return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma") && __builtin_cpu_supports ("popcnt");
     }
     VELLORO_LANE_INLINE bool processorHasAvx512() noexcept
     {
@@ -31,10 +32,10 @@ namespace kelvarine::lanes
     VELLORO_LANE_INLINE Float4 sqrtOf (const Float4& x) noexcept { return (Float4) _mm_sqrt_ps ((__m128) x); }
 }
 
-#if defined(__AVX2__) && defined(__FMA__)
+#if defined(__AVX2__) && defined(__FMA__) && defined(__POPCNT__)
  #include "engine/VoiceLanesAvx2.h"
 #endif
 
-#if defined(__AVX2__) && defined(__FMA__) && defined(__AVX512F__) && defined(__AVX512VL__) && defined(__AVX512DQ__)
+#if defined(__AVX2__) && defined(__FMA__) && defined(__POPCNT__) && defined(__AVX512F__) && defined(__AVX512VL__) && defined(__AVX512DQ__)
  #include "engine/VoiceLanesAvx512.h"
 #endif

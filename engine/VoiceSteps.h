@@ -189,12 +189,7 @@ namespace voiceSteps
     {
         const F vp = lanes::select (phase > 0.0f, lanes::minOf (phase, lanes::splat<F> (2047.999f)), F {});
         const I vk = lanes::truncToInt (vp);
-        F below = vp, above = vp;
-        for (int l = 0; l < (int) (sizeof (F) / sizeof (float)); ++l)
-        {
-            lanes::setLane (below, l, table[lanes::lane (vk, l)]);
-            lanes::setLane (above, l, table[lanes::lane (vk, l) + 1]);
-        }
+        const F below = lanes::tableAt<F> (table, vk), above = lanes::tableAt<F> (table + 1, vk);
         return below + (vp - lanes::toFloat (vk)) * (above - below);
     }
 
