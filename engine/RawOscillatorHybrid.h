@@ -167,20 +167,27 @@ struct RawOscillatorLanes
 
         // Fade bookkeeping: the first step after a note start takes the count at once (at
         // the end of a running fade); a new count starts a fade unless one runs.
+        // While every lane has started, none fades and the count holds, it all stays as it
+        // is and nothing cross-fades (t then goes unread).
         const I n = c.harmonic;
-        const FMask first = kelvarine::lanes::notOf (s.started);
-        const FMask counting = s.started & (s.fading | (n != s.lastHarmonic));
-        const FMask starting = counting & kelvarine::lanes::notOf (s.fading);
-        s.fadeCounter = starting ? I {} : s.fadeCounter;
-        s.fading = s.fading | starting;
-        const F position = setup.fadeStep * kelvarine::lanes::toFloat (s.fadeCounter);
-        s.fadeCounter = counting ? s.fadeCounter + 1 : s.fadeCounter;
-        const FMask ended = counting & (s.fadeCounter >= setup.fadeLength);
-        const FMask crossFade = (first & s.fading) | (counting & kelvarine::lanes::notOf (ended));
-        const F t = first ? kelvarine::lanes::splat<F> (1.0f) : position;
-        s.fading = ended ? FMask {} : s.fading;
-        s.lastHarmonic = (first | ended) ? n : s.lastHarmonic;
-        s.started = s.started | first;
+        FMask crossFade {};
+        F t {};
+        if (! kelvarine::lanes::allOf (s.started & kelvarine::lanes::notOf (s.fading) & (n == s.lastHarmonic)))
+        {
+            const FMask first = kelvarine::lanes::notOf (s.started);
+            const FMask counting = s.started & (s.fading | (n != s.lastHarmonic));
+            const FMask starting = counting & kelvarine::lanes::notOf (s.fading);
+            s.fadeCounter = starting ? I {} : s.fadeCounter;
+            s.fading = s.fading | starting;
+            const F position = setup.fadeStep * kelvarine::lanes::toFloat (s.fadeCounter);
+            s.fadeCounter = counting ? s.fadeCounter + 1 : s.fadeCounter;
+            const FMask ended = counting & (s.fadeCounter >= setup.fadeLength);
+            crossFade = (first & s.fading) | (counting & kelvarine::lanes::notOf (ended));
+            t = first ? kelvarine::lanes::splat<F> (1.0f) : position;
+            s.fading = ended ? FMask {} : s.fading;
+            s.lastHarmonic = (first | ended) ? n : s.lastHarmonic;
+            s.started = s.started | first;
+        }
 
         // Odd half-period counts make the cosines end at -1 where the next rise starts. The
         // speeds follow only the break point, the count and the width factor, which hold

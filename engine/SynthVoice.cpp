@@ -540,9 +540,11 @@ namespace
     }
 }
 
-int SynthVoiceMPE::runControls (float* columns, int first, int count, int total, bool ahead) noexcept
+int SynthVoiceMPE::runControls (float* columns, int first, int count, int total, bool ahead, unsigned& steady) noexcept
 {
     auto column = [columns] (int which) { return columns + which * controlChunk; };
+    steady = 0;
+    auto holds = [&steady] (int which) { steady |= 1u << which; };
 
     // The note ends at the first sample whose start finds the envelope idle.
     float* const envelope = column (envelopeControl);
@@ -562,6 +564,7 @@ int SynthVoiceMPE::runControls (float* columns, int first, int count, int total,
         if (ampEnvelope.isSettled())
         {
             fillChunk (envelope, ampEnvelope.smoothedSustain * ampEnvelope.appliedGain);
+            holds (envelopeControl);
         }
         else
         {
@@ -582,6 +585,7 @@ int SynthVoiceMPE::runControls (float* columns, int first, int count, int total,
         if (! lfoOn)
         {
             fillChunk (lfoValues, 0.0f);
+            holds (lfoControl);
         }
         else if (lfoAhead.ready && run == count)
         {
@@ -633,6 +637,8 @@ int SynthVoiceMPE::runControls (float* columns, int first, int count, int total,
     // tuning table only comes and goes between blocks.
     float* const vs = column (velocityShiftControl);
     const bool steadyShift = rampValues (velocityShift, vs, run);
+    if (steadyShift)
+        holds (velocityShiftControl);
 
     float* const f = column (frequencyControl);
     const bool tuned = microtunerOn && tuningClient != nullptr
@@ -640,6 +646,8 @@ int SynthVoiceMPE::runControls (float* columns, int first, int count, int total,
     if (! tuned && ! glideActive)
     {
         fillChunk (f, 1.0f * (frequency * masterTuneRatio));
+        if (! heard)
+            holds (frequencyControl);
     }
     else
     {
@@ -665,7 +673,8 @@ int SynthVoiceMPE::runControls (float* columns, int first, int count, int total,
 
     // Warp, the noise level and settings.
     float* const warpAmount = column (warpControl);
-    rampValues (warp, warpAmount, run);
+    if (rampValues (warp, warpAmount, run) && steadyShift)
+        holds (warpControl);
     for (int j = 0; j < run; ++j)
         warpAmount[j] = std::min (1.0f, warpAmount[j] + 0.5f * vs[j]);
 
@@ -702,6 +711,7 @@ int SynthVoiceMPE::runControls (float* columns, int first, int count, int total,
         pad.pitch = pitchAt (0);
         pad.refreshModulatorValue();
         fillChunk (modulator, pad.modulatorValue);
+        holds (modulatorControl);
     }
     else
     {
@@ -724,6 +734,8 @@ int SynthVoiceMPE::runControls (float* columns, int first, int count, int total,
         pad.sweepRatio = pad.sustainRatio = sustainRatioFor (pad.sustainSemitones);
         fillChunk (sustainRatio, pad.sustainRatio);
         fillChunk (sweep, pad.sustainRatio);
+        holds (sustainRatioControl);
+        holds (sweepRatioControl);
     }
     else
     {
@@ -739,10 +751,12 @@ int SynthVoiceMPE::runControls (float* columns, int first, int count, int total,
     if (filterMode >= 1 && filterMode <= 6)
     {
         float* const shift = column (cutoffShiftControl);
-        rampValues (filterShiftRatio, shift, run);
+        const bool steadyShiftRatio = rampValues (filterShiftRatio, shift, run);
         // Without an LFO shift its ratio is that of +-0 semitones throughout.
         if (lfoOnFactor * lfoShiftDepth == 0.0f)
         {
+            if (steadyShiftRatio)
+                holds (cutoffShiftControl);
             const float lfoRatio = lfoShiftRatioFor (lfoValues[0]);
             for (int j = 0; j < run; ++j)
                 shift[j] = lfoRatio * shift[j];
@@ -759,8 +773,10 @@ int SynthVoiceMPE::runControls (float* columns, int first, int count, int total,
         for (int j = 0; j < run; ++j)
             read[j] = stepBlender (f[j]);
     }
-    rampValues (gain, column (gainControl), run);
-    rampValues (keyGain, column (keyGainControl), run);
+    if (rampValues (gain, column (gainControl), run))
+        holds (gainControl);
+    if (rampValues (keyGain, column (keyGainControl), run))
+        holds (keyGainControl);
     return run;
 }
 

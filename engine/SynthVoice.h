@@ -257,9 +257,10 @@ private:
     // Samples first .. first + count - 1 of a call of `total` samples: every state machine
     // of the voice steps through them, one after the other (they do not depend on each
     // other), and value `which` of sample j goes to columns[which * controlChunk + j].
-    // Returns how many samples ran before the note ended (count when it did not end).
+    // Returns how many samples ran before the note ended (count when it did not end);
+    // `steady` gets a bit (1 << which) for each value that holds one value through them.
     // `ahead`: the envelope and LFO ran ahead (runEnvelopeAndLfoAhead).
-    int runControls (float* columns, int first, int count, int total, bool ahead) noexcept;
+    int runControls (float* columns, int first, int count, int total, bool ahead, unsigned& steady) noexcept;
     // The envelope and LFO of a whole call of `total` samples, up to the sample where the
     // envelope is idle; the random walk then draws in voice order.
     void runEnvelopeAndLfoAhead (int total) noexcept;

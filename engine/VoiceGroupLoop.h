@@ -73,6 +73,7 @@ private:
         bool alive[laneCount], ahead[laneCount], noiseBefore[laneCount], noiseAfter[laneCount];
         bool anyNoiseBefore, anyNoiseAfter;
         int ran[laneCount];
+        unsigned steady;   // the control values that hold through the chunk's stretch (bit 1 << which)
 
         // Each voice's control values of a chunk, one column per value; for several lanes
         // they are interleaved, so a vector holds one value of every lane.
@@ -193,12 +194,15 @@ private:
             stepLfoAhead (g, count);
         }
         int longest = -1;
+        unsigned steady = ~0u;
         for (int l = 0; l < N; ++l)
         {
             g.ran[l] = 0;
             if (! g.alive[l])
                 continue;
-            g.ran[l] = g.v[l]->runControls (g.columns[l], chunkStart, count, numSamples, g.ahead[l]);
+            unsigned steadyHere;
+            g.ran[l] = g.v[l]->runControls (g.columns[l], chunkStart, count, numSamples, g.ahead[l], steadyHere);
+            steady &= steadyHere;
             if (longest < 0 || g.ran[l] > g.ran[longest])
                 longest = l;
         }
@@ -208,6 +212,12 @@ private:
         if constexpr (N > 1)
         {
             const int end = g.ran[longest];
+            // Values that hold in every lane through the stretch (a lane whose note ends
+            // early takes the rest of another's, so none of those hold).
+            g.steady = steady;
+            for (int l = 0; l < N; ++l)
+                if (g.alive[l] && g.ran[l] < end)
+                    g.steady = 0;
             for (int l = 0; l < N; ++l)
                 if (g.ran[l] < end)
                     for (int which = 0; which < SynthVoiceMPE::numControls; ++which)
@@ -314,6 +324,21 @@ private:
         static_assert (N == 4 || N == 8);
         for (int which = 0; which < SynthVoiceMPE::numControls; ++which)
         {
+            // The noise layer reads its voice's own column; some values serve one setup only.
+            if (which == Values::noiseGainControl || (which == Values::modulatorControl && g.raw)
+                || (which == Values::cutoffShiftControl && ! (g.filtered || g.blending))
+                || (which == Values::blenderReadControl && ! g.blending))
+                continue;
+            // A value that holds: every lane's one value, sample after sample.
+            if (((g.steady >> which) & 1u) != 0)
+            {
+                F held;
+                for (int l = 0; l < N; ++l)
+                    lanes::setLane (held, l, g.columns[l][which * chunk]);
+                for (int j = 0; j < count; ++j)
+                    std::memcpy (&g.interleaved[(std::size_t) ((which * chunk + j) * N)], &held, sizeof (held));
+                continue;
+            }
             for (int j = 0; j < count; j += 4)
             {
                 const int at = which * chunk + j;
