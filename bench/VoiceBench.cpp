@@ -143,7 +143,7 @@ BENCHMARK (BM_VoiceRawHQ)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_VoiceRawHQBlenderNoise)->Unit (benchmark::kMillisecond);
 
 // Four and eight voices of each model per second of audio: one by one, and side by side
-// on 128-bit vectors (quads), on 256-bit vectors (a quad, or a group of eight) and with the
+// on 128-bit vectors (groups of four), on 256-bit vectors (of four, or of eight) and with the
 // eight lanes' doubles in 512-bit vectors (a group of eight).
 static void BM_VoicesOneByOne (benchmark::State& s) { renderVoices (s, Render::oneByOne, (int) s.range (0), s.range (1) != 0); }
 static void BM_VoicesLanes128 (benchmark::State& s) { renderVoices (s, Render::lanes128, (int) s.range (0), s.range (1) != 0); }
