@@ -2,7 +2,7 @@
 
 #include "engine/SampleGuards.h"
 
-#include <BinaryData.h>
+#include <DspData.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cmath>
@@ -33,7 +33,7 @@ namespace kelvarine
         juce::AudioBuffer<float> response;
         juce::WavAudioFormat wav;
         std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (
-            new juce::MemoryInputStream (BinaryData::guitar_amp_stereo_wav, (size_t) BinaryData::guitar_amp_stereo_wavSize, false), true));
+            new juce::MemoryInputStream (DspData::guitar_amp_stereo_wav, (size_t) DspData::guitar_amp_stereo_wavSize, false), true));
         double sourceRate = sampleRate;
         if (reader != nullptr && reader->lengthInSamples > 0)
         {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <BinaryData.h>
+#include <DspData.h>
 
 #include <cstdint>
 #include <cstring>
@@ -12,8 +12,8 @@ namespace
 {
     struct Wav
     {
-        const unsigned char* bytes = reinterpret_cast<const unsigned char*> (BinaryData::guitar_amp_stereo_wav);
-        int size = BinaryData::guitar_amp_stereo_wavSize;
+        const unsigned char* bytes = reinterpret_cast<const unsigned char*> (DspData::guitar_amp_stereo_wav);
+        int size = DspData::guitar_amp_stereo_wavSize;
 
         std::string tag (int at) const { return std::string (reinterpret_cast<const char*> (bytes + at), 4); }
         std::uint32_t u32 (int at) const { return (std::uint32_t) (bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | (std::uint32_t) bytes[at + 3] << 24); }

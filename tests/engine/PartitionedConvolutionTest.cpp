@@ -4,7 +4,7 @@
 #include "engine/PartitionedConvolution.h"
 #include "support/TestHelpers.h"
 
-#include <BinaryData.h>
+#include <DspData.h>
 
 #include <cmath>
 #include <vector>
@@ -117,7 +117,7 @@ TEST (PartitionedConvolution, SoundsLikeTheFrameworksConvolution)
         constexpr int block = 512;
         juce::dsp::Convolution framework;
         framework.prepare ({ rate, (juce::uint32) block, 2 });
-        framework.loadImpulseResponse (BinaryData::guitar_amp_stereo_wav, (size_t) BinaryData::guitar_amp_stereo_wavSize,
+        framework.loadImpulseResponse (DspData::guitar_amp_stereo_wav, (size_t) DspData::guitar_amp_stereo_wavSize,
                                        juce::dsp::Convolution::Stereo::yes, juce::dsp::Convolution::Trim::no,
                                        (size_t) kelvarine::Amp_Convo_Hi::maxImpulseResponseLength, juce::dsp::Convolution::Normalise::yes);
         juce::AudioBuffer<float> silence (2, block);

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <juce_audio_basics/juce_audio_basics.h>
-#include <juce_events/juce_events.h>
+#if JUCE_MODULE_AVAILABLE_juce_events
+ #include <juce_events/juce_events.h>
+#endif
 
 #include <cmath>
 #include <functional>
@@ -67,7 +69,8 @@ namespace velloro::test
         }
     }
 
-    // Runs the message loop until the predicate holds or the time runs out.
+    // Runs the message loop until the predicate holds or the time runs out. Without the
+    // window's modules there is no message loop: the predicate is asked every 5 ms.
     inline bool runMessageLoopUntil (const std::function<bool()>& done, int timeoutMs = 10000)
     {
         const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
@@ -75,7 +78,11 @@ namespace velloro::test
         {
             if (juce::Time::getMillisecondCounter() > end)
                 return false;
+           #if JUCE_MODULE_AVAILABLE_juce_events
             juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+           #else
+            juce::Thread::sleep (5);
+           #endif
         }
         return true;
     }

@@ -1,10 +1,13 @@
 // Every test process gets a fresh, empty HOME (and so fresh music, settings and
-// data folders) and a running message manager.
+// data folders); one with the window's modules also a running message manager.
 #include <gtest/gtest.h>
-#include <juce_events/juce_events.h>
-#include <juce_gui_basics/juce_gui_basics.h>
 
-#include "support/DesktopHelpers.h"
+#if JUCE_MODULE_AVAILABLE_juce_gui_basics
+ #include <juce_events/juce_events.h>
+ #include <juce_gui_basics/juce_gui_basics.h>
+
+ #include "support/DesktopHelpers.h"
+#endif
 
 #include <cstdlib>
 #include <dlfcn.h>
@@ -12,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#if JUCE_MODULE_AVAILABLE_juce_gui_basics
 namespace
 {
     // A bare X server (Xvfb without a window manager) lacks atoms the framework
@@ -67,7 +71,26 @@ namespace
         juce::Array<juce::ComponentPeer*> before;
         bool shownWithoutTurn = false;
     };
+
+    int runTests()
+    {
+        ignoreXErrors();
+        juce::ScopedJuceInitialiser_GUI juceInit;
+        auto& listeners = ::testing::UnitTest::GetInstance()->listeners();
+        auto* guard = new WindowsNeedADisplayTurn();
+        listeners.Append (guard);
+        const int result = RUN_ALL_TESTS();
+        // Gone while the message manager still runs its timers.
+        delete listeners.Release (guard);
+        return result;
+    }
 }
+#else
+namespace
+{
+    int runTests() { return RUN_ALL_TESTS(); }
+}
+#endif
 
 int main (int argc, char** argv)
 {
@@ -81,18 +104,7 @@ int main (int argc, char** argv)
     for (const char* var : { "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_MUSIC_DIR", "XDG_DOCUMENTS_DIR" })
         unsetenv (var);
 
-    ignoreXErrors();
-
-    int result = 0;
-    {
-        juce::ScopedJuceInitialiser_GUI juceInit;
-        auto& listeners = ::testing::UnitTest::GetInstance()->listeners();
-        auto* guard = new WindowsNeedADisplayTurn();
-        listeners.Append (guard);
-        result = RUN_ALL_TESTS();
-        // Gone while the message manager still runs its timers.
-        delete listeners.Release (guard);
-    }
+    const int result = runTests();
 
     std::error_code ec;
     std::filesystem::remove_all (home, ec);
