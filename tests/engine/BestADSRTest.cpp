@@ -42,16 +42,19 @@ struct StageCase
     float attack, decay, sustain;
     std::vector<int> statesAfterKeyOn; // distinct states in order until the envelope settles
     int attackTicks;                   // ticks spent in the attack
+    int decayTicks;                    // ticks spent in the decay
 };
 
 TEST (BestADSR, StageTransitions)
 {
     const StageCase cases[] = {
-        { "attack decay sustain", 0.01f, 0.05f, 0.5f, { BestADSR::attack, BestADSR::decay, BestADSR::sustain }, 441 },
-        { "sustain 0 ends in idle", 0.01f, 0.05f, 0.0f, { BestADSR::attack, BestADSR::decay, BestADSR::idle }, 441 },
-        { "sustain at the floor ends in idle", 0.01f, 0.05f, 1.0e-4f, { BestADSR::attack, BestADSR::decay, BestADSR::idle }, 441 },
-        { "attack below one sample", 1.0e-6f, 0.05f, 0.5f, { BestADSR::attack, BestADSR::decay, BestADSR::sustain }, 1 },
-        { "full sustain skips the decay", 0.001f, 0.05f, 1.0f, { BestADSR::attack, BestADSR::decay, BestADSR::sustain }, 45 },
+        // The decay crosses a sustain of s after ln((1 - s + c) / c) / ln((1 + c) / c) of its time.
+        { "attack decay sustain", 0.01f, 0.05f, 0.5f, { BestADSR::attack, BestADSR::decay, BestADSR::sustain }, 441, 1785 },
+        { "sustain 0 ends in idle", 0.01f, 0.05f, 0.0f, { BestADSR::attack, BestADSR::decay, BestADSR::idle }, 441, 2205 },
+        { "sustain at the floor ends in idle", 0.01f, 0.05f, 1.0e-4f, { BestADSR::attack, BestADSR::decay, BestADSR::idle }, 441, 2205 },
+        { "attack below one sample", 1.0e-6f, 0.05f, 0.5f, { BestADSR::attack, BestADSR::decay, BestADSR::sustain }, 1, 1785 },
+        // The first decay step falls below a sustain of 1, which ends the decay at once.
+        { "full sustain leaves the decay after one tick", 0.001f, 0.05f, 1.0f, { BestADSR::attack, BestADSR::decay, BestADSR::sustain }, 45, 1 },
     };
 
     for (const auto& c : cases)
@@ -62,13 +65,15 @@ TEST (BestADSR, StageTransitions)
         EXPECT_TRUE (env.gate);
 
         std::vector<int> seen { env.state };
-        int attackTicks = 0;
+        int attackTicks = 0, decayTicks = 0;
         float previous = 0.0f;
         for (int i = 0; i < 20000 && env.state != BestADSR::idle && env.state != BestADSR::sustain; ++i)
         {
             const auto wasAttack = env.state == BestADSR::attack;
+            const auto wasDecay = env.state == BestADSR::decay;
             const auto v = env.tick();
             attackTicks += wasAttack ? 1 : 0;
+            decayTicks += wasDecay ? 1 : 0;
             if (wasAttack)
             {
                 EXPECT_GE (v, previous);
@@ -79,6 +84,7 @@ TEST (BestADSR, StageTransitions)
         }
         EXPECT_EQ (seen, c.statesAfterKeyOn);
         EXPECT_NEAR (attackTicks, c.attackTicks, 1);
+        EXPECT_NEAR (decayTicks, c.decayTicks, c.decayTicks / 1000);   // a full sustain: exactly one
 
         if (env.state == BestADSR::sustain)
         {
