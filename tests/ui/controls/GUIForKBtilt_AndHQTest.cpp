@@ -12,6 +12,7 @@
 #include "engine/PluginProcessor.h"
 #include "support/TestHelpers.h"
 #include "support/DesktopHelpers.h"
+#include "support/Tombstone.h"
 #include "tests/ui/theme/GraphicsProbe.h"
 #include "ui/controls/GUIForKBtilt_AndHQ.h"
 #include "ui/editor/TheArvin.h"
@@ -164,13 +165,18 @@ TEST (KeyTrackCurve, DestroyedViewHearsNoMoreChanges)
 {
     DrovaneAudioProcessor processor;
     auto& state = processor.apvts;
-    auto view = std::make_unique<KeyTrackCurveView> (&state);
+    velloro::test::Tombstone<KeyTrackCurveView> view (&state);
+    KeyTrackCurveView witness (&state);
     auto* p = state.getParameter ("kbEndingSp");
     p->setValueNotifyingHost (0.2f);
     EXPECT_TRUE (view->needsRepaint.exchange (false));
-    view.reset();
-    p->setValueNotifyingHost (0.7f);   // would reach a freed listener (ASan)
-    SUCCEED();
+    EXPECT_TRUE (witness.needsRepaint.exchange (false));
+
+    // A view that stayed a listener would be called in its cleared memory; the living
+    // one shows that the change went round the listeners.
+    view.bury();
+    p->setValueNotifyingHost (0.7f);
+    EXPECT_TRUE (witness.needsRepaint.exchange (false));
 }
 
 TEST (KeyTrackPanel, PlacesItsControlsAndWritesTheNote)

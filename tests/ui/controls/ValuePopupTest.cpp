@@ -3,6 +3,7 @@
 
 #include "support/DesktopHelpers.h"
 #include "support/TestHelpers.h"
+#include "support/Tombstone.h"
 #include "tests/ui/theme/GraphicsProbe.h"
 #include "ui/controls/ValuePopup.h"
 #include "ui/theme/Ostrel_LookAndFeel_V2.h"
@@ -264,12 +265,26 @@ TEST_F (ValuePopupOnWindow, GoesQuietlyBeforeOrAfterItsSliders)
 {
     auto& kept = add ({ 150, 100, 100, 20 });
     add ({ 150, 200, 100, 20 });
-    attach();
-    hover (kept);
-    sliders.remove (1);   // a slider gone first
-    popup.reset();        // then the bubble: it lets go of the slider that is left
-    kept.setValue (3.0);
-    press (kept);
-    release (kept);
-    SUCCEED();
+    velloro::test::Tombstone<ValuePopup> bubble;
+    window->addChildComponent (*bubble);
+    bubble->setLookAndFeel (&lf);
+    bubble->attachToMarkedSliders (*window);
+    ASSERT_EQ (bubble->entries.size(), 2u);
+    bubble->mouseEnter (mouseEventOn (kept, { 2.0f, 2.0f }, {}));
+    EXPECT_EQ (bubble->current.get(), &kept);
+
+    sliders.remove (1);   // a slider gone first: the bubble keeps no pointer to it
+    EXPECT_EQ (bubble->entries[1].slider.get(), nullptr);
+    kept.setValue (7.0, juce::sendNotificationSync);
+    onScreen->gesture (kept, { 5, 5 }, leftButton);   // the bubble follows the press
+    EXPECT_NE (kept.getValue(), 7.0);
+    EXPECT_EQ (bubble->text, kept.getTextFromValue (kept.getValue()));
+
+    // Then the bubble: it lets go of the slider that is left. The slider's value and
+    // mouse listeners are still called (the press moves the value), and one that had
+    // kept the bubble would reach its cleared memory.
+    bubble.bury();
+    kept.setValue (3.0, juce::sendNotificationSync);
+    onScreen->gesture (kept, { 5, 5 }, leftButton);
+    EXPECT_NE (kept.getValue(), 3.0);
 }
