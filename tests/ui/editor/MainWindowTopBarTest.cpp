@@ -290,10 +290,10 @@ TEST_F (TopBar, EditAndHiCtrlShowAndHideTheirPanels)
     {
         EXPECT_FALSE (panel->isVisible());
         button->triggerClick();
-        velloro::test::runMessageLoopUntil ([panel] { return panel->isVisible(); }, 1000);
+        velloro::test::runMessageLoopUntil ([p = panel] { return p->isVisible(); }, 1000);
         EXPECT_TRUE (panel->isShowing());
         button->triggerClick();
-        velloro::test::runMessageLoopUntil ([panel] { return ! panel->isVisible(); }, 1000);
+        velloro::test::runMessageLoopUntil ([p = panel] { return ! p->isVisible(); }, 1000);
         EXPECT_FALSE (panel->isVisible());
     }
 }
