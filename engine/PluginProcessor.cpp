@@ -254,7 +254,8 @@ void DrovaneAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBloc
     synth.enableLegacyMode (2, juce::Range<int> (1, 17));
 
     // Voice count: the limit applies at once, the mono flags at the first block.
-    const int voiceCount = (int) getRawValue (paramRow ("numvoices"));
+    // Brought into its range first: a value that is no number has no count.
+    const int voiceCount = (int) VoiceParameterValues::clampedToRow (paramRow ("numvoices"), getRawValue (paramRow ("numvoices")));
     lastVoiceCount = voiceCount;
     pendingVoiceCount.exchange (voiceCount);
     synth.setVoiceLimit (voiceCount);
@@ -596,7 +597,7 @@ void DrovaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         for (auto* voice : voices)
             voice->mono = count == 1;
     }
-    if (const int count = (int) getRawValue (paramRow ("numvoices")); count != lastVoiceCount)
+    if (const int count = (int) blockValues[paramRow ("numvoices")]; count != lastVoiceCount)
     {
         lastVoiceCount = count;
         pendingVoiceCount.exchange (count);

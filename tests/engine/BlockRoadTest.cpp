@@ -306,4 +306,7 @@ TEST_F (BlockRoadTest, ParametersThatAreNoNumbersStillPlay)
     }
     for (int v = 0; v < processor.getNumSynthVoices(); ++v)
         ASSERT_EQ (processor.getSynthVoice (v).vibrate, effectiveDefault (paramRow ("vibrate"))) << "voice " << v;
+    // A voice count that is no number plays the default count, not one voice.
+    EXPECT_EQ (processor.getSynth().getVoiceLimit(), (int) effectiveDefault (paramRow ("numvoices")));
+    EXPECT_FALSE (processor.getSynthVoice (0).mono);
 }
