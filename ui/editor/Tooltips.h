@@ -44,7 +44,8 @@ namespace kelvarine
 namespace velloro_tips
 {
     // The controls that carry no parameter, in the order of their texts in `uiTips`.
-    enum UiTipId
+    // Of a fixed type: setTip takes any number and sets nothing for one past the table.
+    enum UiTipId : int
     {
         oscHelpDwpm,
         oscHelpAmfm,
