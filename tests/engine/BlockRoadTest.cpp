@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/PluginProcessor.h"
+#include "engine/VoiceGroupRenderer.h"
 #include "support/TestHelpers.h"
 
 #include <limits>
@@ -309,4 +310,19 @@ TEST_F (BlockRoadTest, ParametersThatAreNoNumbersStillPlay)
     // A voice count that is no number plays the default count, not one voice.
     EXPECT_EQ (processor.getSynth().getVoiceLimit(), (int) effectiveDefault (paramRow ("numvoices")));
     EXPECT_FALSE (processor.getSynthVoice (0).mono);
+}
+
+// The block road hands its sounding voices to the lanes (the lanes' own test compares them
+// with voices alone on a synthesiser of its own).
+TEST_F (BlockRoadTest, SoundingVoicesRenderInLanes)
+{
+    for (int key : { 48, 52, 55, 60, 64, 67, 72, 76 })
+        midi.addEvent (juce::MidiMessage::noteOn (1, key, (juce::uint8) 100), 0);
+    VoiceGroupRenderer::takeCounts();
+    block();
+    midi.clear();
+    block();
+    const auto counts = VoiceGroupRenderer::takeCounts();
+    EXPECT_EQ (counts.turnedAway, 0);
+    EXPECT_GE (counts.inLanes, 16);   // eight voices in each of the two blocks
 }

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "engine/PluginProcessor.h"
 #include "engine/SynthVoice.h"
 #include "engine/VoiceGroupRenderer.h"
+#include "engine/VoiceTestRig.h"
 
 #include <algorithm>
 #include <cstring>
@@ -13,8 +13,8 @@
 #include <vector>
 
 // Voices rendered side by side in lanes must give, bit for bit, what they give rendered
-// one by one: the same output and the same state to carry on from. Two processors play the
-// same notes with the same settings, one with its voices in groups and one without.
+// one by one: the same output and the same state to carry on from. Two synthesisers play
+// the same notes with the same settings, one with its voices in groups and one without.
 namespace
 {
     struct Settings
@@ -27,31 +27,26 @@ namespace
         double fewestInLanes = 0.5;
     };
 
-    class GroupRig
+    // The values of the sound the processor starts with, from its factory preset file.
+    void setStartUpSound (velloro::test::SynthRig& rig)
     {
-    public:
-        DrovaneAudioProcessor processor;
+        const juce::File file (juce::String (VELLORO_SOURCE_DIR) + "/resources/Presets/Pad - Velloro Space.xml");
+        const auto xml = juce::XmlDocument::parse (file);
+        ASSERT_NE (xml, nullptr) << file.getFullPathName();
+        for (auto* param : xml->getChildWithTagNameIterator ("PARAM"))
+            rig.set (param->getStringAttribute ("id").toRawUTF8(), (float) param->getDoubleAttribute ("value"));
+    }
 
-        GroupRig (const Settings& setup, bool inGroups)
+    struct GroupRig : velloro::test::SynthRig
+    {
+        GroupRig (const Settings& setup, bool inGroups) : SynthRig (setup.rate, 512)
         {
-            if (! inGroups)
-                processor.getSynth().setVoiceGroupRenderer (nullptr);
-            // The amplifier's impulse response arrives on its own thread, at its own time.
-            set ("ampli", 0.0f);
+            synth.setVoiceGroupRenderer (inGroups ? &VoiceGroupRenderer::renderActiveVoices : nullptr);
+            setStartUpSound (*this);
             set ("release1", 0.3f);
             for (const auto& [id, value] : setup.values)
                 set (id, value);
-            processor.setPlayConfigDetails (0, 2, setup.rate, 512);
-            processor.prepareToPlay (setup.rate, 512);
-        }
-
-        ~GroupRig() { processor.releaseResources(); }
-
-        void set (const char* id, float value)
-        {
-            auto* p = processor.apvts.getParameter (id);
-            ASSERT_NE (p, nullptr) << id;
-            p->setValueNotifyingHost (p->convertTo0to1 (value));
+            prepare();
         }
     };
 
@@ -96,9 +91,9 @@ namespace
         }
     };
 
-    // Everything the processor puts out for the script, both channels one after the other
-    // per block. The random stream the chorus and the random walk share restarts first,
-    // so both renders draw the same numbers.
+    // Everything the voices put out for the script, both channels one after the other per
+    // block. The random stream of the random walk restarts first, so both renders draw the
+    // same numbers.
     std::vector<float> render (const Settings& settings, bool inGroups)
     {
         lfoRandom::seed (1);
@@ -114,7 +109,8 @@ namespace
             const int n = script.nextBlockLength();
             script.fill (midi, n);
             buffer.setSize (2, n, false, false, true);
-            rig.processor.processBlock (buffer, midi);
+            buffer.clear();
+            rig.renderBlock (buffer, midi);
             for (int c = 0; c < 2; ++c)
                 out.insert (out.end(), buffer.getReadPointer (c), buffer.getReadPointer (c) + n);
             done += n;
@@ -226,18 +222,18 @@ INSTANTIATE_TEST_SUITE_P (Settings, VoiceGroupRender,
 
 TEST (VoiceGroupRenderer, EveryEngineSharesLanesAndTheRandomWalkWithinItsPreparedBlock)
 {
-    DrovaneAudioProcessor processor;
-    processor.setPlayConfigDetails (0, 2, 44100.0, 512);
-    processor.prepareToPlay (44100.0, 512);
+    velloro::test::SynthRig rig;
+    setStartUpSound (rig);
+    rig.prepare();
     juce::AudioBuffer<float> buffer (2, 512);
     juce::MidiBuffer midi;
 
     auto pushed = [&] (const char* id, float value, int numSamples = 512)
     {
-        auto* p = processor.apvts.getParameter (id);
-        p->setValueNotifyingHost (p->convertTo0to1 (value));
-        processor.processBlock (buffer, midi);
-        return VoiceGroupRenderer::canRender (processor.getSynthVoice (0), numSamples);
+        rig.set (id, value);
+        buffer.clear();
+        rig.renderBlock (buffer, midi);
+        return VoiceGroupRenderer::canRender (*rig.voices[0], numSamples);
     };
 
     EXPECT_TRUE (pushed ("lfowave", 0.25f));
@@ -247,5 +243,4 @@ TEST (VoiceGroupRenderer, EveryEngineSharesLanesAndTheRandomWalkWithinItsPrepare
     EXPECT_TRUE (pushed ("lfowave", 1.0f));
     EXPECT_FALSE (pushed ("lfowave", 1.0f, 513));
     EXPECT_TRUE (pushed ("lfowave", 0.5f, 513));
-    processor.releaseResources();
 }

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <stdexcept>
+#include <utility>
 
 #include "engine/SynthVoice.h"
 #include "engine/VoiceParameterPush.h"
@@ -75,6 +77,71 @@ namespace velloro::test
         PlayableVoice voice;
         VoiceParameterValues params = VoiceParameterValues::defaults();
         VoiceBlockContext context;
+    };
+
+    // The 40 voices in a synthesiser, driven the way the block road drives them: every
+    // voice pushed before each block, the voice count taking effect at the first block,
+    // then the render; no processor and no master chain.
+    struct SynthRig
+    {
+        static constexpr int numVoices = 40;
+
+        explicit SynthRig (double sampleRate = 44100.0, int blockSizeToUse = 512)
+            : rate (sampleRate), blockSize (blockSizeToUse)
+        {
+            for (int i = 0; i < numVoices; ++i)
+            {
+                voices[(size_t) i] = new SynthVoiceMPE();
+                synth.addVoice (voices[(size_t) i]);
+            }
+        }
+
+        void set (const char* id, float value)
+        {
+            const int row = findParamRow (id);
+            if (row < 0)
+                throw std::invalid_argument (id);
+            params[row] = VoiceParameterValues::clampedToRow (row, value);
+        }
+
+        void prepare()
+        {
+            synth.setCurrentPlaybackSampleRate (rate);
+            for (auto* voice : voices)
+                voice->prepare ({ rate, (juce::uint32) blockSize, 2 });
+            synth.turnOffAllVoices (false);
+            synth.enableLegacyMode (2, juce::Range<int> (1, 17));
+            voiceCount = (int) params[findParamRow ("numvoices")];
+            synth.setVoiceLimit (voiceCount);
+            countPending = true;
+        }
+
+        // Adds the voices' next block into `buffer` (at most the prepared block size).
+        void renderBlock (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi)
+        {
+            juce::ScopedNoDenormals noDenormals;
+            for (auto* voice : voices)
+                pushVoiceParameters (*voice, params, context);
+            synth.setSameNoteRetrigger (params[findParamRow ("monoretrig1")] > 0.0f);
+            for (auto* voice : voices)
+                pushVoiceLfoRate (*voice, params, context.beatSeconds);
+            if (std::exchange (countPending, false))
+            {
+                synth.applyVoiceCount (voiceCount);
+                for (auto* voice : voices)
+                    voice->mono = voiceCount == 1;
+            }
+            synth.renderBlock (buffer, midi, buffer.getNumSamples());
+        }
+
+        double rate;
+        int blockSize;
+        ginNot::Synthesiser synth;
+        std::array<SynthVoiceMPE*, numVoices> voices {};   // owned by the synthesiser
+        VoiceParameterValues params = VoiceParameterValues::defaults();
+        VoiceBlockContext context;
+        int voiceCount = 1;
+        bool countPending = false;
     };
 
     // Fundamental from the output: the autocorrelation peak near `periods` periods of
