@@ -254,8 +254,7 @@ void DrovaneAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBloc
     synth.enableLegacyMode (2, juce::Range<int> (1, 17));
 
     // Voice count: the limit applies at once, the mono flags at the first block.
-    // Brought into its range first: a value that is no number has no count.
-    const int voiceCount = (int) VoiceParameterValues::clampedToRow (paramRow ("numvoices"), getRawValue (paramRow ("numvoices")));
+    const int voiceCount = (int) getRawValue (paramRow ("numvoices"));
     lastVoiceCount = voiceCount;
     pendingVoiceCount.exchange (voiceCount);
     synth.setVoiceLimit (voiceCount);

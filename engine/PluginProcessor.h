@@ -68,13 +68,15 @@ public:
 
     juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
-    // Plain value of table row `row`, read through its value atomic. Falls back to
-    // the row's effective default while the pointers are not yet looked up, so a
-    // value text asked for during construction never reads through null.
+    // Plain value of table row `row`, read through its value atomic and brought into the
+    // row's range (a value that is no number reads as the default, so no reader turns NaN
+    // into a count or a mode). Falls back to the row's effective default while the
+    // pointers are not yet looked up, so a value text asked for during construction
+    // never reads through null.
     float getRawValue (int row) const noexcept
     {
         if (auto* p = rawParams[(size_t) row])
-            return p->load (std::memory_order_relaxed);
+            return VoiceParameterValues::clampedToRow (row, p->load (std::memory_order_relaxed));
         return effectiveDefault (row);
     }
 
