@@ -1,4 +1,5 @@
 // The shipped factory presets: complete, valid, unique, and the start-up sound.
+#include "engine/PitchGrid.h"
 #include "presets/PresetFixtures.h"
 #include "support/TestHelpers.h"
 
@@ -86,16 +87,9 @@ TEST (FactoryPresets, StoreTheirPitchOnTheGridOfTheirPitchMode)
         apvts.replaceState (juce::ValueTree::fromXml (*xml));
 
         const float v = apvts.getParameter ("qt1")->getValue();
-        const int tracking = (int) (apvts.getParameter ("md1")->getValue() * 2.0f + 0.5f);
-        const float steps = apvts.getParameter ("oscchoice")->getValue() > 0.5f ? 8.0f
-                          : tracking == 2 ? 11.0f : tracking == 1 ? 24.0f : 0.0f;
-        if (steps == 0.0f)
-            continue;   // pitch mode "off": continuous
-
-        const float onGrid = std::round (steps * v + 0.000000015f) / steps;
-        const float tolerance = std::max (std::numeric_limits<float>::min(),
-                                          std::numeric_limits<float>::epsilon() * std::max (std::abs (onGrid), std::abs (v)));
-        EXPECT_LE (std::abs (onGrid - v), tolerance) << "qt1 " << v << " is off its grid of " << steps << " steps";
+        const auto grid = PitchGrid::forModel (apvts.getParameter ("oscchoice")->getValue(), apvts.getParameter ("md1")->getValue());
+        EXPECT_TRUE (grid.known);
+        EXPECT_FALSE (PitchGrid::moveOntoGrid (grid, v).has_value()) << "qt1 " << v << " is off its grid of " << grid.steps << " steps";
     }
 }
 

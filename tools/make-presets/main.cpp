@@ -5,6 +5,7 @@
 //
 //   velloro-make-presets <output folder>      (normally resources/Presets)
 
+#include "engine/PitchGrid.h"
 #include "engine/PluginProcessor.h"
 #include "presets/Kelvarine_Presets.h"
 #include "tools/make-presets/ScratchHome.h"
@@ -209,24 +210,14 @@ namespace
             p->setValueNotifyingHost (p->getDefaultValue());
     }
 
-    // The window snaps the Pitch to the grid of its pitch mode as soon as it shows a
-    // sound (DWPM: eighths; AMFM "xP": elevenths, "ST": 24ths; "off": continuous).
-    // A preset stores the snapped value itself, so that loading it changes nothing.
+    // The window keeps the Pitch on the grid of its pitch mode; a preset stores the
+    // value the grid gives, so that loading it changes nothing.
     void putPitchOnItsGrid (juce::AudioProcessorValueTreeState& apvts)
     {
         auto* pitch = apvts.getParameter ("qt1");
-        const float v = pitch->getValue();
-        if (apvts.getParameter ("oscchoice")->getValue() > 0.5f)
-        {
-            pitch->setValueNotifyingHost (std::nearbyint (v * 8.0f + 0.000000015f) / 8.0f);
-            return;
-        }
-        const int tracking = (int) (apvts.getParameter ("md1")->getValue() * 2.0f + 0.5f);
-        if (tracking == 1 || tracking == 2)
-        {
-            const float steps = tracking == 1 ? 24.0f : 11.0f;
-            pitch->setValueNotifyingHost (std::round (steps * v + 0.000000015f) / steps);
-        }
+        const auto grid = PitchGrid::forModel (apvts.getParameter ("oscchoice")->getValue(), apvts.getParameter ("md1")->getValue());
+        if (const auto target = PitchGrid::moveOntoGrid (grid, pitch->getValue()))
+            pitch->setValueNotifyingHost (*target);
     }
 
     bool setValue (juce::AudioProcessorValueTreeState& apvts, const char* id, float value)
