@@ -73,15 +73,24 @@ def strongest_partial(x, rate, low=40.0, high=8000.0):
     return (k + offset) * rate / n
 
 
-def held(path, expected):
-    x, rate = load(path)
+def sound_onset(path, x, rate):
+    """The first 10 ms block above the sound threshold, or None (said why) when there is
+    none or the recording already sounds before the key went down."""
     block = rate // 100
     onset = next((i for i in range(0, len(x) - block, block) if rms(x[i : i + block]) > SOUND), None)
     if onset is None:
         print(f"{path}: no sound at all")
-        return False
+        return None
     if onset < rate // 20:
         print(f"{path}: already sounding {onset / rate:.2f} s in, before the key")
+        return None
+    return onset
+
+
+def held(path, expected):
+    x, rate = load(path)
+    onset = sound_onset(path, x, rate)
+    if onset is None:
         return False
     start = onset + int(SETTLE * rate)
     part = x[start : start + FFT_SIZE]
@@ -98,13 +107,8 @@ def held(path, expected):
 
 def sounds(path):
     x, rate = load(path)
-    block = rate // 100
-    onset = next((i for i in range(0, len(x) - block, block) if rms(x[i : i + block]) > SOUND), None)
+    onset = sound_onset(path, x, rate)
     if onset is None:
-        print(f"{path}: no sound at all")
-        return False
-    if onset < rate // 20:
-        print(f"{path}: already sounding {onset / rate:.2f} s in, before the key")
         return False
     level = rms(x[onset : onset + rate // 2])
     print(f"{path}: sound from {onset / rate:.2f} s, level {level:.4f}")

@@ -85,7 +85,9 @@ TEST_F (KeyboardFocus, AClickOnTheKeyboardGivesItTheFocusAndNoControlTakesItAway
     click (w.padViewToggle);
     ASSERT_TRUE (w.pad.isShowing());
 
-    struct Case { const char* kind; juce::Component* control; };
+    // Menus, selectors and call-outs open after the click (some a message later): the
+    // case waits for what it opened, so a loaded machine cannot close it before it shows.
+    struct Case { const char* kind; juce::Component* control; bool opensOverlay = false; };
     const std::vector<Case> cases {
         { "pad", &w.pad },   // before "Edit", which hides it
         { "toggle \"Hi-Ctrl\"", &w.hiCtrlToggle },
@@ -102,12 +104,12 @@ TEST_F (KeyboardFocus, AClickOnTheKeyboardGivesItTheFocusAndNoControlTakesItAway
         { "effect switch", &w.masterMixBar->eqPanel.eqSwitch },
         { "limiter toggle", &w.masterMixBar->limToggle },
         { "randomizer", &w.randomizeFilters },
-        { "pad target button (menu)", &w.padXButton },
-        { "Help and Options (menu)", &w.helpOptionsButton },
-        { "pitch-bend selector", &w.pitchBendSelector },
-        { "voice-count selector", &w.voiceCountSelector },
+        { "pad target button (menu)", &w.padXButton, true },
+        { "Help and Options (menu)", &w.helpOptionsButton, true },
+        { "pitch-bend selector", &w.pitchBendSelector, true },
+        { "voice-count selector", &w.voiceCountSelector, true },
         { "signal-flow button", &w.flowButton },
-        { "CC Map View", &w.ccMapViewButton },
+        { "CC Map View", &w.ccMapViewButton, true },
         { "toolbar \"\xc2\xbb\"", &w.presetsToolbar.nextButton },
         { "toolbar \"\xc2\xab\"", &w.presetsToolbar.previousButton },
         { "toolbar undo", &w.presetsToolbar.undoButton },
@@ -119,6 +121,8 @@ TEST_F (KeyboardFocus, AClickOnTheKeyboardGivesItTheFocusAndNoControlTakesItAway
         SCOPED_TRACE (c.kind);
         ASSERT_TRUE (c.control->isShowing());
         click (*c.control);
+        if (c.opensOverlay)
+            EXPECT_TRUE (velloro::test::runMessageLoopUntil ([] { return velloro::test::anyMenuShowing(); })) << "nothing opened";
         closeTransients();
         EXPECT_TRUE (keys().hasKeyboardFocus (false));
         EXPECT_FALSE (c.control->hasKeyboardFocus (true));
