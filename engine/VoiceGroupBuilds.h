@@ -24,5 +24,11 @@ namespace kelvarine::voiceGroupBuilds
     void cosineAvx512 (const float* x, float* y) noexcept;
     void subWrapAvx2 (const double* x, double* y) noexcept;
     void subWrapAvx512 (const double* x, double* y) noexcept;
+    // The key tilt's log2 and power of ten: sixteen values for AVX2 (eight lanes, then four
+    // and four), eight for AVX-512.
+    void tiltOctavesAvx2 (const float* x, float* y) noexcept;
+    void tiltPowerAvx2 (const float* x, float* y) noexcept;
+    void tiltOctavesAvx512 (const float* x, float* y) noexcept;
+    void tiltPowerAvx512 (const float* x, float* y) noexcept;
 #endif
 }

@@ -70,6 +70,8 @@ private:
         F widthInNow, widthFeedbackNow;   // a note from silence takes its first width whole
         bool widthStarting;
         bool sampled;
+        bool tiltsMove;          // every sample of the stretch takes a new tilt: the sub steps beside them
+        bool cutoffsReady;       // the band- or low-pass pair's cutoffs of the stretch came beside them too
         bool alive[laneCount], ahead[laneCount], noiseBefore[laneCount], noiseAfter[laneCount];
         bool anyNoiseBefore, anyNoiseAfter;
         int ran[laneCount];
@@ -88,6 +90,14 @@ private:
         alignas (32) F warps[chunk], thresholds[chunk], periods[chunk], pulseLevels[chunk], modulatorLevels[chunk];
         alignas (32) F carrierLevels[chunk], gateLevels[chunk], carrierK[chunk], modulatorK[chunk];
         alignas (32) I carrierIntervals[chunk], modulatorIntervals[chunk], harmonics[chunk];
+
+        // A band- or low-pass pair's coefficients, sample by sample.
+        struct Coefficients
+        {
+            F g1, h1, R21, g2, h2, R22;
+        };
+        Coefficients coefficients[chunk];
+        typename kelvarine::FilterLanes<P>::CutoffStep cutoffSteps[chunk][2];
 
         // Control value `which` of sample j in every lane, and in lane l.
         VELLORO_LANE_INLINE F value (int which, int j) const noexcept
@@ -368,12 +378,16 @@ private:
     static VELLORO_LANE_INLINE void samples (Group& g, float* const* channels, int numChannels, int offset, int from, int to) noexcept
     {
         modulation (g, from, to);
+        g.tiltsMove = tiltsMove (g, from, to);
+        g.cutoffsReady = false;
         if (g.raw)
             rawOscillator (g, from, to);
         else
             padOscillator (g, from, to);
         g.lanes.carrier = g.carriers[to - 1];
         g.sampled = true;
+        if (g.tiltsMove)
+            besideSub (g, from, to);
         tiltAndGain (g, from, to);
         if (g.anyNoiseBefore)
             noise (g, g.noiseBefore, from, to);
@@ -527,7 +541,8 @@ private:
             controls.pulsePeriod = g.periods[j];
             controls.levels = { g.pulseLevels[j], g.modulatorLevels[j], g.carrierLevels[j], g.gateLevels[j] };
             g.oscillator[j] = Pad::output (state, g.padMode, g.padHq, controls, g.warps[j], filters);
-            stepSub (g, j, sub);
+            if (! g.tiltsMove)
+                stepSub (g, j, sub);
         }
         s.pad = state;
         s.padFilters = filters;
@@ -549,7 +564,8 @@ private:
             const typename Raw::Controls controls { g.periods[j], g.thresholds[j], g.harmonics[j], g.modulatorLevels[j] };
             const F h = rawSample (g, state, hq, controls);
             g.oscillator[j] = voiceSteps::rawWarp (h, g.warps[j], [] (const F& x, const F& amount) { return Pad::warpFold (x, amount); });
-            stepSub (g, j, sub);
+            if (! g.tiltsMove)
+                stepSub (g, j, sub);
         }
         s.raw = state;
         s.hq = hq;
@@ -634,20 +650,77 @@ private:
                 }
     }
 
-    // Key tilt, the dry path, gain and the first DC blocker.
+    // The sub's steps, each of which waits for the last one's, with work beside them that
+    // waits on no earlier sample's: the tilts' exponents and a band- or low-pass pair's
+    // coefficients (where every sample brings a new carrier, which moves them all).
+    static VELLORO_LANE_INLINE void besideSub (Group& g, int from, int to) noexcept
+    {
+        auto& s = g.lanes;
+        const voiceSteps::KeyTilt<P> keyTilt (s.kbHz, s.kbGain, s.kbSlope);
+        auto sub = s.sub;
+        auto f1 = s.filter1;
+        auto f2 = s.filter2;
+        for (int j = from; j < to; ++j)
+        {
+            stepSub (g, j, sub);
+            g.tilts[j] = keyTilt.exponent (g.carriers[j]);
+            if (g.filtered)
+                pairCutoffs (g, f1, f2, j);
+        }
+        s.sub = sub;
+        if (g.filtered)
+        {
+            s.filter1 = f1;
+            s.filter2 = f2;
+            g.cutoffsReady = true;
+        }
+    }
+
+    // Whether every sample of the stretch brings a new carrier (vibrato) with some lane
+    // above its knee: then the tilts take their steps over the stretch in turn.
+    static VELLORO_LANE_INLINE bool tiltsMove (const Group& g, int from, int to) noexcept
+    {
+        const auto& s = g.lanes;
+        if (! lanes::anyOf (lanes::notOf (g.carriers[from] <= lanes::maxOf (lanes::splat<F> (32.0f), s.kbHz))))
+            return false;
+        for (int j = from; j < to; ++j)
+            if (! lanes::anyOf (g.carriers[j] != (j == from ? g.held.tiltCarrier : g.carriers[j - 1])))
+                return false;
+        return true;
+    }
+
+    // Key tilt, the dry path, gain and the first DC blocker (and the sub beside the tilts
+    // where they move).
     static VELLORO_LANE_INLINE void tiltAndGain (Group& g, int from, int to) noexcept
     {
         auto& s = g.lanes;
         auto& held = g.held;
         // The tilts first: one sample's does not wait for the last one's.
-        for (int j = from; j < to; ++j)
+        const voiceSteps::KeyTilt<P> keyTilt (s.kbHz, s.kbGain, s.kbSlope);
+        if (g.tiltsMove)
         {
-            if (! lanes::allOf (g.carriers[j] == held.tiltCarrier))
+            // Each step of the tilts over the stretch in turn, the first beside the sub.
+            for (int j = from; j < to; ++j)
+                g.tilts[j] = keyTilt.power (g.tilts[j]);
+            for (int j = from; j < to; ++j)
+                g.tilts[j] = keyTilt.finish (g.carriers[j], g.tilts[j], true);
+            held.tiltCarrier = g.carriers[to - 1];
+            held.tilt = g.tilts[to - 1];
+        }
+        else
+        {
+            F tiltCarrier = held.tiltCarrier, tilt = held.tilt;
+            for (int j = from; j < to; ++j)
             {
-                held.tiltCarrier = g.carriers[j];
-                held.tilt = voiceSteps::keyTiltFactor<P> (g.carriers[j], s.kbHz, s.kbGain, s.kbSlope);
+                if (! lanes::allOf (g.carriers[j] == tiltCarrier))
+                {
+                    tiltCarrier = g.carriers[j];
+                    tilt = keyTilt (tiltCarrier);
+                }
+                g.tilts[j] = tilt;
             }
-            g.tilts[j] = held.tilt;
+            held.tiltCarrier = tiltCarrier;
+            held.tilt = tilt;
         }
         auto dc = s.dc1;
         for (int j = from; j < to; ++j)
@@ -685,6 +758,29 @@ private:
         return r;
     }
 
+    // A band- or low-pass pair's coefficients in two steps: their cutoffs' smoothers at
+    // sample j, then g and h from them (their cutoffs do not hang on the filters' outputs,
+    // so one sample's tangents need not wait for the last one's filtering).
+    static VELLORO_LANE_INLINE void pairCutoffs (Group& g, kelvarine::FilterLanes<P>& f1, kelvarine::FilterLanes<P>& f2, int j) noexcept
+    {
+        const auto& s = g.lanes;
+        const auto& row = *g.cutoffRow;
+        const F vs = g.value (Values::velocityShiftControl, j);
+        const F J = voiceSteps::filterModeJ (row, s.envFilter, g.envelopes[j], g.carriers[j]);
+        const F total = g.value (Values::cutoffShiftControl, j) * 1.0f;
+        const F D = 2.0f * s.filterQ + 3.5f * vs;
+        g.cutoffSteps[j][0] = f1.stepCutoff (D, 1.0f / D, row.ratio1 * J * total);
+        g.cutoffSteps[j][1] = f2.stepCutoff (D, 1.0f / D, row.ratio2 * J * total);
+    }
+
+    static VELLORO_LANE_INLINE void pairCoefficients (Group& g, kelvarine::FilterLanes<P>& f1, kelvarine::FilterLanes<P>& f2, int j) noexcept
+    {
+        const auto& steps = g.cutoffSteps[j];
+        f1.takeCoefficients (steps[0]);
+        f2.takeCoefficients (steps[1]);
+        g.coefficients[j] = { f1.g, f1.h, steps[0].R2, f2.g, f2.h, steps[1].R2 };
+    }
+
     // The filters of the mode (a band- or low-pass pair in parallel, or the blender), then
     // the second DC blocker.
     static VELLORO_LANE_INLINE void filters (Group& g, int from, int to) noexcept
@@ -694,19 +790,32 @@ private:
         auto f1 = s.filter1;
         auto f2 = s.filter2;
         auto dc = s.dc2;
+        if (g.filtered)
+        {
+            // A band- or low-pass pair: the coefficients first (unless they came beside the
+            // sub), then the filters.
+            if (! g.cutoffsReady)
+                for (int j = from; j < to; ++j)
+                    pairCutoffs (g, f1, f2, j);
+            for (int j = from; j < to; ++j)
+                pairCoefficients (g, f1, f2, j);
+            for (int j = from; j < to; ++j)
+            {
+                const F y = g.oscillator[j];
+                const auto& c = g.coefficients[j];
+                g.oscillator[j] = dc.process ((f1.processWith (y, c.g1, c.h1, c.R21) + f2.processWith (y, c.g2, c.h2, c.R22)) * 1.14f);
+            }
+            s.filter1 = f1;
+            s.filter2 = f2;
+            s.dc2 = dc;
+            return;
+        }
         for (int j = from; j < to; ++j)
         {
             const F y = g.oscillator[j];
             const F vs = g.value (Values::velocityShiftControl, j);
             const F J = voiceSteps::filterModeJ (row, s.envFilter, g.envelopes[j], g.carriers[j]);
             const F shift = g.value (Values::cutoffShiftControl, j);
-            if (g.filtered)
-            {
-                const F total = shift * 1.0f;
-                voiceSteps::filterCoefficients<P> (f1, f2, false, s.filterQ, vs, row.ratio1 * J * total, row.ratio2 * J * total);
-                g.oscillator[j] = dc.process ((f1.process (y) + f2.process (y)) * 1.14f);
-                continue;
-            }
             // The blender: the low-passed input moves the filters' cutoff and mixes with its
             // all-passed self through the delayed sine.
             const F a = f1.process (y);
@@ -869,6 +978,35 @@ namespace kelvarine
         v = cosine::cosOfLanes<P> (v);
         std::memcpy (y, &v, sizeof (v));
     }
+
+    // The key tilt's log2 and power of ten, eight values in and out (a pack of four takes
+    // them four at a time).
+    template <typename P, typename Form>
+    void tiltOfEight (const float* x, float* y, Form&& form) noexcept
+    {
+        typename P::F v[8 / P::size];
+        std::memcpy (v, x, sizeof (v));
+        for (auto& lanes : v)
+            lanes = form (lanes);
+        std::memcpy (y, v, sizeof (v));
+    }
+
+    template <typename P>
+    void tiltOctavesOfEight (const float* x, float* y) noexcept
+    {
+        tiltOfEight<P> (x, y, [] (const typename P::F& r) { return voiceSteps::KeyTilt<P>::octavesOf (r); });
+    }
+
+    // (GCC 12 takes the undefined vector that the AVX-512 widening passes through for an
+    // uninitialised one here.)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+    template <typename P>
+    void tiltPowerOfEight (const float* x, float* y) noexcept
+    {
+        tiltOfEight<P> (x, y, [] (const typename P::F& t) { return voiceSteps::KeyTilt<P>::power (t); });
+    }
+#pragma GCC diagnostic pop
 
     template <typename P>
     void subWrapOfEight (const double* x, double* y) noexcept

@@ -25,5 +25,15 @@ namespace kelvarine::voiceGroupBuilds
 
     void cosineAvx2 (const float* x, float* y) noexcept { cosineOfEight<lanes::Pack<8, lanes::Isa::avx2>> (x, y); }
     void subWrapAvx2 (const double* x, double* y) noexcept { subWrapOfEight<lanes::Pack<8, lanes::Isa::avx2>> (x, y); }
+    void tiltOctavesAvx2 (const float* x, float* y) noexcept
+    {
+        tiltOctavesOfEight<lanes::Pack<8, lanes::Isa::avx2>> (x, y);
+        tiltOctavesOfEight<lanes::Pack<4, lanes::Isa::avx2>> (x + 8, y + 8);
+    }
+    void tiltPowerAvx2 (const float* x, float* y) noexcept
+    {
+        tiltPowerOfEight<lanes::Pack<8, lanes::Isa::avx2>> (x, y);
+        tiltPowerOfEight<lanes::Pack<4, lanes::Isa::avx2>> (x + 8, y + 8);
+    }
 }
 #endif

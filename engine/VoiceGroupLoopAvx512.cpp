@@ -24,5 +24,7 @@ namespace kelvarine::voiceGroupBuilds
 
     void cosineAvx512 (const float* x, float* y) noexcept { cosineOfEight<Eight> (x, y); }
     void subWrapAvx512 (const double* x, double* y) noexcept { subWrapOfEight<Eight> (x, y); }
+    void tiltOctavesAvx512 (const float* x, float* y) noexcept { tiltOctavesOfEight<Eight> (x, y); }
+    void tiltPowerAvx512 (const float* x, float* y) noexcept { tiltPowerOfEight<Eight> (x, y); }
 }
 #endif

@@ -60,38 +60,72 @@ namespace voiceSteps
     }
 
     // Key tilt: falls from 1 at 12 Hz to KB Gain at KB Hz along a cubic, then by KB Slope
-    // per octave; none at 12 Hz and below. The power of ten runs only where a lane is
-    // above its knee.
+    // per octave; none at 12 Hz and below. The terms of the settings are taken once; the
+    // power of ten runs only where a lane is above its knee, the cubic only where one is
+    // below it.
     template <typename P>
-    VELLORO_LANE_INLINE typename P::F keyTiltFactor (const typename P::F& carrier, const typename P::F& kbHz,
-                                                     const typename P::F& kbGain, const typename P::F& kbSlope) noexcept
+    struct KeyTilt
     {
         using F = typename P::F;
         using D = typename P::D;
-        const F K = lanes::maxOf (lanes::splat<F> (32.0f), kbHz);
-        const F J = 1.0f - kbGain;
-        const F slope = lanes::minOf (6.0f * kbSlope * J, 3.0f * J);
-        const F t = (carrier - 12.0f) / (K - 12.0f);
-        const F cubic = ((2.0f * J - slope) * t + (slope - 3.0f * J)) * t * t + 1.0f;
+        F gain, K, kneeSpan, halfSlope, cubicA, cubicB;
 
-        F g = cubic;
-        const auto aboveKnee = lanes::notOf (carrier <= K);
-        if (lanes::anyOf (aboveKnee))
+        KeyTilt (const F& kbHz, const F& kbGain, const F& kbSlope) noexcept
+            : gain (kbGain), K (lanes::maxOf (lanes::splat<F> (32.0f), kbHz))
         {
-            const F ratio = carrier / K;
-            F octaves;
-            const auto regular = (ratio > 0.0f) & (ratio <= std::numeric_limits<float>::max());
-            if (lanes::allOf (regular))
-                octaves = lanes::toFloat (kelvarine::log2exp2::log2<D, typename P::DBits> (lanes::toDouble<D> (ratio)));
-            else
-                for (int l = 0; l < P::size; ++l)
-                    lanes::setLane (octaves, l, kelvarine::log2exp2::log2Rounded (lanes::lane (ratio, l)));
-            const F x = -0.5f * slope * octaves;
-            const F power = lanes::toFloat (kelvarine::log2exp2::exp2<D, typename P::DBits> (lanes::toDouble<D> (x) * 3.32192809488736234787));   // 10^x
-            g = aboveKnee ? kbGain * power : cubic;
+            const F J = 1.0f - kbGain;
+            const F slope = lanes::minOf (6.0f * kbSlope * J, 3.0f * J);
+            kneeSpan = K - 12.0f;
+            halfSlope = -0.5f * slope;
+            cubicA = 2.0f * J - slope;
+            cubicB = slope - 3.0f * J;
         }
-        return carrier > 12.0f ? 0.75f * g + 0.25f : lanes::splat<F> (1.0f);
-    }
+
+        VELLORO_LANE_INLINE F operator() (const F& carrier) const noexcept
+        {
+            const bool anyAbove = lanes::anyOf (aboveKnee (carrier));
+            return finish (carrier, anyAbove ? power (exponent (carrier)) : F {}, anyAbove);
+        }
+
+        VELLORO_LANE_INLINE auto aboveKnee (const F& carrier) const noexcept { return lanes::notOf (carrier <= K); }
+
+        // The power of ten's exponent, the power and the tilt from it (the power counts
+        // only where a lane is above its knee): one after another, or a stretch of samples
+        // at a time through each.
+        VELLORO_LANE_INLINE F exponent (const F& carrier) const noexcept { return halfSlope * octavesOf (carrier / K); }
+
+        // (float) log2 of each lane (a lane out of the double form's range takes the
+        // library's), and 10^x as (float) 2^(x log2 10) in double precision.
+        static VELLORO_LANE_INLINE F octavesOf (const F& ratio) noexcept
+        {
+            const auto regular = (ratio > 0.0f) & (ratio <= std::numeric_limits<float>::max());
+            if (lanes::allOf (regular)) [[likely]]
+                return kelvarine::log2exp2::log2ToFloat<F, D, typename P::DBits> (lanes::toDouble<D> (ratio));
+            F octaves;
+            for (int l = 0; l < P::size; ++l)
+                lanes::setLane (octaves, l, kelvarine::log2exp2::log2Rounded (lanes::lane (ratio, l)));
+            return octaves;
+        }
+
+        static VELLORO_LANE_INLINE F power (const F& x) noexcept
+        {
+            return kelvarine::log2exp2::exp2ToFloat<F, D, typename P::DBits> (lanes::toDouble<D> (x) * 3.32192809488736234787);
+        }
+
+        VELLORO_LANE_INLINE F finish (const F& carrier, const F& power, bool anyAbove) const noexcept
+        {
+            const auto above = aboveKnee (carrier);
+            F g;
+            if (! lanes::allOf (above))
+            {
+                const F t = (carrier - 12.0f) / kneeSpan;
+                g = (cubicA * t + cubicB) * t * t + 1.0f;
+            }
+            if (anyAbove)
+                g = above ? gain * power : g;
+            return carrier > 12.0f ? 0.75f * g + 0.25f : lanes::splat<F> (1.0f);
+        }
+    };
 
     // First-order DC blocker: y = x - previous input + coefficient x previous output.
     template <typename F>

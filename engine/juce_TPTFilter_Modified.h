@@ -306,29 +306,53 @@ namespace kelvarine
         // h follows only where R2 or g moved, as the filter keeps it.
         VELLORO_LANE_INLINE void update (const F& newResonance, const F& newR2, const F& target) noexcept
         {
+            takeCoefficients (stepCutoff (newResonance, newR2, target));
+        }
+
+        // An update in two halves: the resonance and the cutoff's smoother, then g and h
+        // (their tangent and division the long part, which waits on no earlier sample's).
+        struct CutoffStep
+        {
+            F fc, R2;
+            typename P::FMask moved;
+            bool newCutoff, newDamping;
+        };
+
+        VELLORO_LANE_INLINE CutoffStep stepCutoff (const F& newResonance, const F& newR2, const F& target) noexcept
+        {
+            CutoffStep step;
             resonance = newResonance;
-            const bool newDamping = ! lanes::allOf (newR2 == R2);
+            step.newDamping = ! lanes::allOf (newR2 == R2);
             R2 = newR2;
-            const F fc = smoothedCutoffStep (smoothed, target, smoothing, cutoffLimit);
+            step.R2 = newR2;
+            step.fc = smoothedCutoffStep (smoothed, target, smoothing, cutoffLimit);
             if (starting)
             {
                 smoothing = startedSmoothing;
                 starting = false;
             }
-            const auto moved = fc != cutoff;
-            const bool newCutoff = lanes::anyOf (moved);
-            if (newCutoff)
-                g = moved ? cutoffTangents<typename P::D> (fc * piOverRate) : g;
-            cutoff = fc;
-            if (newDamping || newCutoff || ! hValid)
-                h = lanes::toFloat (dampingTerm (lanes::toDouble<typename P::D> (R2 * g), lanes::toDouble<typename P::D> (g * g)));
+            step.moved = step.fc != cutoff;
+            step.newCutoff = lanes::anyOf (step.moved);
+            cutoff = step.fc;
+            return step;
+        }
+
+        VELLORO_LANE_INLINE void takeCoefficients (const CutoffStep& step) noexcept
+        {
+            if (step.newCutoff)
+                g = step.moved ? cutoffTangents<typename P::D> (step.fc * piOverRate) : g;
+            if (step.newDamping || step.newCutoff || ! hValid)
+                h = lanes::toFloat (dampingTerm (lanes::toDouble<typename P::D> (step.R2 * g), lanes::toDouble<typename P::D> (g * g)));
             hValid = true;
         }
 
-        VELLORO_LANE_INLINE F process (const F& x) noexcept
+        VELLORO_LANE_INLINE F process (const F& x) noexcept { return processWith (x, g, h, R2); }
+
+        // A step with the coefficients of an earlier update.
+        VELLORO_LANE_INLINE F processWith (const F& x, const F& gAt, const F& hAt, const F& R2At) noexcept
         {
-            const auto o = stateVariableStep (s1, s2, x, g, h, R2, stateLimit);
-            return StateVariableTPTFilter<float>::output (type, x, o, R2);
+            const auto o = stateVariableStep (s1, s2, x, gAt, hAt, R2At, stateLimit);
+            return StateVariableTPTFilter<float>::output (type, x, o, R2At);
         }
     };
 

@@ -4,9 +4,14 @@
 #include <gtest/gtest.h>
 
 #include "engine/Log2Exp2.h"
+#include "engine/VoiceGroupRenderer.h"
+#include "tools/tilt-check/TiltForms.h"
 
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 #include <limits>
+#include <vector>
 
 namespace
 {
@@ -57,4 +62,97 @@ TEST (Log2Exp2, Exp2AgreesWithTheLibraryAsAFloat)
     EXPECT_EQ ((float) lanes[1], scalarExp2 (0.5));
     EXPECT_EQ ((float) lanes[2], scalarExp2 (17.75));
     EXPECT_EQ ((float) lanes[3], scalarExp2 (-140.0));
+}
+
+// The key tilt's log2 and power of ten, as every form of the lanes rounds them, give the
+// floats of the forms that take their terms one after another: one float in 4099 of every
+// 32-bit pattern (velloro-tilt-check takes every one), and values whose side-by-side terms
+// lie too near a float's halfway point, which take the terms one after another.
+TEST (Log2Exp2, TheTiltsLog2AndPowerOfTenAreTheTermsOneAfterAnotherInEveryLane)
+{
+    using namespace velloro::tiltForms;
+    const auto vectors = VoiceGroupRenderer::widestVectors();
+    const bool withWide = vectors != VoiceGroupRenderer::Vectors::bits128;
+    const bool withWidest = vectors == VoiceGroupRenderer::Vectors::bits512;
+    const auto same = [] (float a, float b) { return bitsOf (a) == bitsOf (b) || (std::isnan (a) && std::isnan (b)); };
+
+    struct Function
+    {
+        float (*expected) (float);
+        float (*one) (float);
+        Float4 (*four) (const Float4&);
+#if defined(__x86_64__)
+        void (*wide) (const float*, float*);
+        void (*widest) (const float*, float*);
+#endif
+        uint32_t nearHalfway[4];
+    };
+    const Function functions[] = {
+        { octavesExpected, octavesOne, octavesFour,
+#if defined(__x86_64__)
+          octavesWide, octavesWidest,
+#endif
+          { 0x3f95f369, 0x3fb4dbe5, 0x3fbab939, 0x3fcaa397 } },
+        { powerExpected, powerOne, powerFour,
+#if defined(__x86_64__)
+          powerWide, powerWidest,
+#endif
+          { 0xbc28737e, 0xbc304b14, 0xbc42c73c, 0xbc4518f9 } },
+    };
+
+    for (const auto& f : functions)
+    {
+        std::vector<uint32_t> patterns;
+        for (uint64_t b = 0; b < (1ull << 32); b += 4099)
+            patterns.push_back ((uint32_t) b);
+        patterns.insert (patterns.end(), std::begin (f.nearHalfway), std::end (f.nearHalfway));
+        while (patterns.size() % 16 != 0)
+            patterns.push_back (0x3f800000);   // 1
+
+        for (size_t at = 0; at < patterns.size(); at += 16)
+        {
+            float x[16], wide[16] {}, widest[16] {};
+            for (int l = 0; l < 16; ++l)
+                x[l] = fromBits (patterns[at + (size_t) l]);
+#if defined(__x86_64__)
+            if (withWide)
+                f.wide (x, wide);
+            if (withWidest)
+            {
+                f.widest (x, widest);
+                f.widest (x + 8, widest + 8);
+            }
+#else
+            (void) withWide, (void) withWidest;
+#endif
+            for (int l = 0; l < 16; ++l)
+            {
+                const float expected = f.expected (x[l]);
+                ASSERT_TRUE (same (f.one (x[l]), expected)) << x[l];
+                ASSERT_TRUE (same (f.four (Float4 { x[l], 1.0f, x[l], 2.0f })[2], expected)) << x[l];
+                if (withWide)
+                {
+                    ASSERT_TRUE (same (wide[l], expected)) << x[l];
+                }
+                if (withWidest)
+                {
+                    ASSERT_TRUE (same (widest[l], expected)) << x[l];
+                }
+            }
+        }
+    }
+
+    // The values near a halfway point are so: their side-by-side terms are not kept.
+    using namespace kelvarine::log2exp2;
+    float rounded;
+    for (const uint32_t b : functions[0].nearHalfway)
+    {
+        const auto terms = log2Terms<double, long long> ((double) fromBits (b));
+        EXPECT_FALSE (roundedWhereClear (log2Of (terms, log2SeriesSideBySide (terms.s2)), rounded)) << fromBits (b);
+    }
+    for (const uint32_t b : functions[1].nearHalfway)
+    {
+        const auto terms = exp2Terms<double, long long> ((double) fromBits (b) * 3.32192809488736234787);
+        EXPECT_FALSE (roundedWhereClear (exp2PolynomialSideBySide (terms.f) * terms.scale, rounded)) << fromBits (b);
+    }
 }
