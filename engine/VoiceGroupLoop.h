@@ -72,6 +72,7 @@ private:
         bool sampled;
         bool tiltsMove;          // every sample of the stretch takes a new tilt: the sub steps beside them
         bool cutoffsReady;       // the band- or low-pass pair's cutoffs of the stretch came beside them too
+        bool hqBesideSub;        // the phase-distortion oscillator's HQ stage runs beside them too
         bool alive[laneCount], ahead[laneCount], noiseBefore[laneCount], noiseAfter[laneCount];
         bool anyNoiseBefore, anyNoiseAfter;
         int ran[laneCount];
@@ -97,6 +98,10 @@ private:
             F g1, h1, R21, g2, h2, R22;
         };
         Coefficients coefficients[chunk];
+
+        // The phase-distortion oscillator's steps of each sample before its HQ stage.
+        static constexpr int maxSteps = 4;
+        F rawSteps[chunk][maxSteps];
         typename kelvarine::FilterLanes<P>::CutoffStep cutoffSteps[chunk][2];
 
         // Control value `which` of sample j in every lane, and in lane l.
@@ -379,7 +384,7 @@ private:
     {
         modulation (g, from, to);
         g.tiltsMove = tiltsMove (g, from, to);
-        g.cutoffsReady = false;
+        g.cutoffsReady = g.hqBesideSub = false;
         if (g.raw)
             rawOscillator (g, from, to);
         else
@@ -559,11 +564,18 @@ private:
         auto state = s.raw;
         auto hq = s.hq;
         auto sub = s.sub;
+        // Where the sub steps later, the HQ stage goes beside it.
+        g.hqBesideSub = g.tiltsMove && g.oversampling > 1 && g.oversampling <= Group::maxSteps;
         for (int j = from; j < to; ++j)
         {
             const typename Raw::Controls controls { g.periods[j], g.thresholds[j], g.harmonics[j], g.modulatorLevels[j] };
-            const F h = rawSample (g, state, hq, controls);
-            g.oscillator[j] = voiceSteps::rawWarp (h, g.warps[j], [] (const F& x, const F& amount) { return Pad::warpFold (x, amount); });
+            if (g.hqBesideSub)
+            {
+                rawSample<false> (g, state, hq, controls, g.rawSteps[j]);
+                continue;
+            }
+            const F h = rawSample<true> (g, state, hq, controls, nullptr);
+            g.oscillator[j] = rawWarp (g, h, j);
             if (! g.tiltsMove)
                 stepSub (g, j, sub);
         }
@@ -580,32 +592,46 @@ private:
     // are taken together; elsewhere each step takes its own.
     static constexpr bool packsCosines = P::isa == lanes::Isa::avx512;
 
+    // The oscillator's warp at sample j.
+    static VELLORO_LANE_INLINE F rawWarp (const Group& g, const F& h, int j) noexcept
+    {
+        return voiceSteps::rawWarp (h, g.warps[j], [] (const F& x, const F& amount) { return Pad::warpFold (x, amount); });
+    }
+
     // One sample of the phase-distortion oscillator: `oversampling` steps with the same
-    // controls, with more than one through the HQ stage.
+    // controls, with more than one through the HQ stage; or (not `filtered`) the steps'
+    // values into `steps`, for the HQ stage to take later.
+    template <bool filtered>
     static VELLORO_LANE_INLINE F rawSample (const Group& g, typename Raw::State& state, typename Raw::FilterState& hq,
-                                            const typename Raw::Controls& controls) noexcept
+                                            const typename Raw::Controls& controls, F* steps) noexcept
     {
         const auto& s = g.lanes;
-        if (g.oversampling <= 1)
+        if (filtered && g.oversampling <= 1)
             return Raw::process (state, s.rawSetup, controls);
         F h {};
+        const auto take = [&] (int i, const F& x) {
+            if constexpr (filtered)
+                h = Raw::filter (hq, s.hqSetup, x);
+            else
+                steps[i] = x;
+        };
         if constexpr (! packsCosines)
         {
             for (int i = 0; i < g.oversampling; ++i)
-                h = Raw::filter (hq, s.hqSetup, Raw::process (state, s.rawSetup, controls));
+                take (i, Raw::process (state, s.rawSetup, controls));
         }
         else
         {
             for (int firstStep = 0; firstStep < g.oversampling; firstStep += Raw::stepsTogether)
             {
                 const int count = std::min (Raw::stepsTogether, g.oversampling - firstStep);
-                typename Raw::Step steps[Raw::stepsTogether];
+                typename Raw::Step stepsNow[Raw::stepsTogether];
                 F cosines[Raw::stepsTogether][4];   // finish reads only what cosinesOfSteps writes
                 for (int i = 0; i < count; ++i)
-                    steps[i] = Raw::begin (state, s.rawSetup, controls);
-                cosinesOfSteps (steps, count, cosines);
+                    stepsNow[i] = Raw::begin (state, s.rawSetup, controls);
+                cosinesOfSteps (stepsNow, count, cosines);
                 for (int i = 0; i < count; ++i)
-                    h = Raw::filter (hq, s.hqSetup, Raw::finish (steps[i], cosines[i]));
+                    take (firstStep + i, Raw::finish (stepsNow[i], cosines[i]));
             }
         }
         return h;
@@ -650,9 +676,10 @@ private:
                 }
     }
 
-    // The sub's steps, each of which waits for the last one's, with work beside them that
-    // waits on no earlier sample's: the tilts' exponents and a band- or low-pass pair's
-    // coefficients (where every sample brings a new carrier, which moves them all).
+    // The sub's steps, each of which waits for the last one's, with work beside them: the
+    // phase-distortion oscillator's HQ stage (another such chain), and what waits on no
+    // earlier sample's, the tilts' exponents and a band- or low-pass pair's cutoffs (where
+    // every sample brings a new carrier, which moves them all).
     static VELLORO_LANE_INLINE void besideSub (Group& g, int from, int to) noexcept
     {
         auto& s = g.lanes;
@@ -660,14 +687,24 @@ private:
         auto sub = s.sub;
         auto f1 = s.filter1;
         auto f2 = s.filter2;
+        auto hq = s.hq;
         for (int j = from; j < to; ++j)
         {
             stepSub (g, j, sub);
+            if (g.hqBesideSub)
+            {
+                F h {};
+                for (int i = 0; i < g.oversampling; ++i)
+                    h = Raw::filter (hq, s.hqSetup, g.rawSteps[j][i]);
+                g.oscillator[j] = rawWarp (g, h, j);
+            }
             g.tilts[j] = keyTilt.exponent (g.carriers[j]);
             if (g.filtered)
                 pairCutoffs (g, f1, f2, j);
         }
         s.sub = sub;
+        if (g.hqBesideSub)
+            s.hq = hq;
         if (g.filtered)
         {
             s.filter1 = f1;
