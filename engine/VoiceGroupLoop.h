@@ -829,15 +829,20 @@ private:
         auto dc = s.dc2;
         if (g.filtered)
         {
-            // A band- or low-pass pair: the coefficients first (unless they came beside the
-            // sub), then the filters.
+            // A band- or low-pass pair: the cutoffs first (unless they came beside the sub),
+            // then the coefficients and the filters.
             if (! g.cutoffsReady)
                 for (int j = from; j < to; ++j)
                     pairCutoffs (g, f1, f2, j);
-            for (int j = from; j < to; ++j)
+            // The coefficients a few samples ahead of the filters, whose steps each wait for
+            // the last one's.
+            constexpr int ahead = 4;
+            for (int j = from; j < std::min (to, from + ahead); ++j)
                 pairCoefficients (g, f1, f2, j);
             for (int j = from; j < to; ++j)
             {
+                if (j + ahead < to)
+                    pairCoefficients (g, f1, f2, j + ahead);
                 const F y = g.oscillator[j];
                 const auto& c = g.coefficients[j];
                 g.oscillator[j] = dc.process ((f1.processWith (y, c.g1, c.h1, c.R21) + f2.processWith (y, c.g2, c.h2, c.R22)) * 1.14f);
