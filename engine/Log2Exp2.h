@@ -147,7 +147,7 @@ namespace kelvarine::log2exp2
     // doubles lie within a few units of the last place of those one term after another (the
     // same terms, of falling size, rounded in another order), so the same float unless one
     // lies that near a float's halfway point; then the vector takes the terms one after
-    // another. velloro-log2exp2-check compares them for every float.
+    // another. velloro-tilt-check compares them for every float.
     template <typename F, typename D, typename Bits>
     VELLORO_LANE_INLINE F log2ToFloat (const D& y) noexcept
     {

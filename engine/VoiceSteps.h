@@ -115,7 +115,7 @@ namespace voiceSteps
         VELLORO_LANE_INLINE F finish (const F& carrier, const F& power, bool anyAbove) const noexcept
         {
             const auto above = aboveKnee (carrier);
-            F g;
+            F g {};   // a lane that neither step sets is never read
             if (! lanes::allOf (above))
             {
                 const F t = (carrier - 12.0f) / kneeSpan;

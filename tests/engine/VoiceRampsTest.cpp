@@ -245,7 +245,8 @@ TEST (VoiceRamps, FirstNoteOfAProcessorLikeTheTenth)
     const Values fastEnvelope { { "attack1", 0.0024f }, { "decay1", 2.0f }, { "sustain1", 1.0f }, { "release1", 0.05f } };
     auto join = [] (Values a, const Values& b)
     {
-        a.insert (a.end(), b.begin(), b.end());
+        for (const auto& value : b)   // one by one: GCC 12 sees a range insert here as out of bounds
+            a.push_back (value);
         return a;
     };
     const Case cases[] = {
