@@ -11,7 +11,6 @@ namespace qpOscillators
     namespace
     {
         constexpr float pi = 3.14159265358979f;
-        constexpr float halfPi = 1.57079632679490f;
         constexpr double twoPi = 6.283185307179586;
 
         // Just-intonation ratios below unison for -12..-1 semitones; the "three semitones"

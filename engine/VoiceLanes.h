@@ -217,7 +217,7 @@ namespace kelvarine::lanes
             return table[index];
         else
         {
-            F y;
+            F y {};
             for (int l = 0; l < laneCount<F>; ++l)
                 y[l] = table[index[l]];
             return y;
@@ -402,7 +402,7 @@ namespace kelvarine::lanes
     template <Vector D>
     VELLORO_LANE_INLINE D mulAdd (const D& a, const D& b, const D& c) noexcept
     {
-        D y;
+        D y {};
         for (int l = 0; l < laneCount<D>; ++l)
             y[l] = std::fma (a[l], b[l], c[l]);
         return y;

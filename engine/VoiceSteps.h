@@ -28,7 +28,7 @@ namespace voiceSteps
     template <typename F>
     VELLORO_LANE_INLINE F padWidth (const F& width, const F& E, const F& envelope) noexcept
     {
-        return (E > 0.001f) | (E < -0.001f) ? width + envelope * E : width;
+        return ((E > 0.001f) | (E < -0.001f)) ? width + envelope * E : width;
     }
 
     // The pad's pitch (0..1) and the square of its width, with the LFO's depth 2 (m1) on
@@ -101,7 +101,7 @@ namespace voiceSteps
             const auto regular = (ratio > 0.0f) & (ratio <= std::numeric_limits<float>::max());
             if (lanes::allOf (regular)) [[likely]]
                 return kelvarine::log2exp2::log2ToFloat<F, D, typename P::DBits> (lanes::toDouble<D> (ratio));
-            F octaves;
+            F octaves {};
             for (int l = 0; l < P::size; ++l)
                 lanes::setLane (octaves, l, kelvarine::log2exp2::log2Rounded (lanes::lane (ratio, l)));
             return octaves;
@@ -296,7 +296,7 @@ namespace subOscillator
         }
         if (! lanes::allOf ((shifted < 1.0e9) & (shifted > -1.0e9)))
         {
-            D wrapped;
+            D wrapped {};
             for (int j = 0; j < (int) (sizeof (D) / sizeof (double)); ++j)
                 lanes::setLane (wrapped, j, wrapUnit (lanes::lane (x, j)));
             return wrapped;

@@ -99,6 +99,14 @@ void* operator new[] (std::size_t n, std::align_val_t al, const std::nothrow_t&)
     try { return allocateAlignedOrThrow (n, al); } catch (...) { return nullptr; }
 }
 
+#if ! defined(__cpp_sized_deallocation)
+// Without sized deallocation (clang's default) the library's <new> leaves these out.
+void operator delete (void*, std::size_t) noexcept;
+void operator delete[] (void*, std::size_t) noexcept;
+void operator delete (void*, std::size_t, std::align_val_t) noexcept;
+void operator delete[] (void*, std::size_t, std::align_val_t) noexcept;
+#endif
+
 void operator delete (void* p) noexcept { std::free (p); }
 void operator delete[] (void* p) noexcept { std::free (p); }
 void operator delete (void* p, std::size_t) noexcept { std::free (p); }

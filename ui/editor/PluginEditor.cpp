@@ -4,12 +4,12 @@
 #include "ui/editor/MainWindow.h"
 
 DrovaneAudioProcessorEditor::DrovaneAudioProcessorEditor (DrovaneAudioProcessor& p)
-    : juce::AudioProcessorEditor (p), processor (p)
+    : juce::AudioProcessorEditor (p), audioProcessor (p)
 {
     setResizable (true, true);
     setResizeLimits (minimumWidth, firstHeightFor (minimumWidth), maximumWidth, firstHeightFor (maximumWidth));
 
-    setting.folder = processor.dataFolderPath;
+    setting.folder = audioProcessor.dataFolderPath;
     if (setting.folder.isNotEmpty())
     {
         setting.setDefaults();
@@ -20,7 +20,7 @@ DrovaneAudioProcessorEditor::DrovaneAudioProcessorEditor (DrovaneAudioProcessor&
     storedWidth = openingWidth (storedWidth, monitorWidth());
     setSize (storedWidth, firstHeightFor (storedWidth));
 
-    mainWindow = std::make_unique<MainWindow> (processor, &setting);
+    mainWindow = std::make_unique<MainWindow> (audioProcessor, &setting);
     addAndMakeVisible (*mainWindow);
     mainWindow->addMouseListener (&contextCall, true);
     scaleMainWindow();

@@ -39,7 +39,7 @@ public:
         return juce::jlimit (minimumWidth, std::max (maximumWidth, monitorWidth), storedWidth);
     }
 
-    DrovaneAudioProcessor& processor;
+    DrovaneAudioProcessor& audioProcessor;   // the base class keeps only an AudioProcessor&
     std::unique_ptr<MainWindow> mainWindow;
     StructSetting setting;
     // Sees every press in the main window for the tooltip copy gesture. Last, so it

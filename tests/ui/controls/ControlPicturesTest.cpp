@@ -178,7 +178,7 @@ TEST (ControlPictures, BothThemes)
         auto sheet = std::make_unique<Sheet> (look);
 
         constexpr float scale = 3.0f;
-        juce::Image image (juce::Image::ARGB, juce::roundToInt (sheet->getWidth() * scale), juce::roundToInt (sheet->getHeight() * scale), true);
+        juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) sheet->getWidth() * scale), juce::roundToInt ((float) sheet->getHeight() * scale), true);
         {
             juce::Graphics g (image);
             g.addTransform (juce::AffineTransform::scale (scale));

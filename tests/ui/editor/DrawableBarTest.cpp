@@ -169,7 +169,7 @@ TEST_F (BrandBar, OnlyTheHotSpotsTakeClicks)
 TEST_F (BrandBar, FollowsThePointerThroughEnterMoveDownUpAndExit)
 {
     OpenerStub opener;
-    enum Event { enter, move, down, up, exit };
+    enum Event { enter, move, down, up, leave };
     enum Place { aboutSpot, linkSpot, plain, outside };
     struct Step
     {
@@ -192,10 +192,10 @@ TEST_F (BrandBar, FollowsThePointerThroughEnterMoveDownUpAndExit)
         { move,  outside,   false, 2, true,  1 },   // pressed stays pressed
         { up,    outside,   false, 0, true,  1 },   // released outside: nothing opened
         { move,  plain,     false, 0, true,  1 },
-        { exit,  outside,   false, 0, false, 1 },   // off the bar: the box goes
+        { leave, outside,   false, 0, false, 1 },   // off the bar: the box goes
         { enter, linkSpot,  false, 1, false, 1 },
         { down,  linkSpot,  false, 2, false, 1 },
-        { exit,  outside,   false, 2, false, 1 },   // a press dragged off keeps its state
+        { leave, outside,   false, 2, false, 1 },   // a press dragged off keeps its state
         { up,    outside,   false, 0, false, 1 },
     };
 
@@ -221,7 +221,7 @@ TEST_F (BrandBar, FollowsThePointerThroughEnterMoveDownUpAndExit)
             case move:  bar.mouseMove (at (p)); break;
             case down:  bar.mouseDown (pressedAt (p)); break;
             case up:    bar.mouseUp (at (p)); break;
-            case exit:  bar.mouseExit (at (p)); break;
+            case leave: bar.mouseExit (at (p)); break;
         }
         SCOPED_TRACE ("step " + std::to_string (row++));
         EXPECT_EQ (bar.aboutHover, s.aboutHover);

@@ -122,7 +122,9 @@ TEST_F (KeyboardFocus, AClickOnTheKeyboardGivesItTheFocusAndNoControlTakesItAway
         ASSERT_TRUE (c.control->isShowing());
         click (*c.control);
         if (c.opensOverlay)
+        {
             EXPECT_TRUE (velloro::test::runMessageLoopUntil ([] { return velloro::test::anyMenuShowing(); })) << "nothing opened";
+        }
         closeTransients();
         EXPECT_TRUE (keys().hasKeyboardFocus (false));
         EXPECT_FALSE (c.control->hasKeyboardFocus (true));
