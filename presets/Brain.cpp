@@ -252,8 +252,8 @@ namespace kelvarine
             return std::nullopt;
 
         int n = 0;
-        for (auto* entry : xml->getChildWithTagNameIterator ("ENTRY"))
-            n += entry != nullptr ? 1 : 0;
+        for ([[maybe_unused]] auto* entry : xml->getChildWithTagNameIterator ("ENTRY"))
+            ++n;
         return n;
     }
 

@@ -157,7 +157,7 @@ namespace kelvarine
                 yParam->setValueNotifyingHost (yValue);
             }
 
-            thumbColour = readableThumbColour();
+            thumbColour = heldThumbColour;
 
             if (pulseFalling)
             {
@@ -204,7 +204,8 @@ namespace kelvarine
         backColour = darkened (lf.findColour (juce::Slider::trackColourId)).withAlpha (1.0f);
         lineColour = lf.findColour (juce::Slider::textBoxTextColourId).withAlpha (1.0f);
         outlineColour = lf.findColour (juce::Slider::rotarySliderFillColourId).withAlpha (1.0f);
-        thumbColour = readableThumbColour().withAlpha (1.0f);
+        heldThumbColour = readableThumbColour();
+        thumbColour = heldThumbColour.withAlpha (1.0f);
         pulse = 0.0f;
         repaint();
     }

@@ -56,6 +56,7 @@ namespace kelvarine
         bool pulseFalling = false;
         float xValue = 0.0f, yValue = 0.0f;
         juce::Colour backColour, lineColour, outlineColour, thumbColour;
+        juce::Colour heldThumbColour;   // the readable thumb with the look's own alpha, while held
         float pulse = 0.0f;
         float xParamValue = 0.0f, yParamValue = 0.0f;
 

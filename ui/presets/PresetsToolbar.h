@@ -39,8 +39,9 @@ namespace kelvarine
     //==============================================================================
     // The one-line preset strip: type with its icon, the current name (opens the
     // browser) with the mark of the browser's filter while one narrows the list,
-    // stepping, save (opens the save panel), undo, redo and the compare button. It owns the save panel and the browser but puts them into its own
-    // parent, hidden, so that they can cover the whole window.
+    // stepping, save (opens the save panel), undo, redo and the compare button. It
+    // owns the save panel and the browser but puts them into its own parent, hidden,
+    // so that they can cover the whole window.
     class PresetsToolbar : public juce::Component,
                            public juce::ChangeListener,
                            public juce::ComponentListener
